@@ -27,17 +27,28 @@ void writePatchDatabase(const QString &path, const QList<PatchRow> &rows);
 // Brings the main and the scratch database up to the newest version of the patch
 // database at start-up. Statements newer than a database's version run once; a
 // failing statement is skipped and the version is raised all the same.
+//
+// Two failures are not skipped. A statement the login may not run (a workstation
+// login that may write rows but not change tables) stops the main upgrade: the
+// recorded version stays below the refused statement, so it runs again once a
+// login that may change the tables starts the program or the setup program. A
+// lost server connection stops the upgrade without raising the version.
 class SchemaUpgrade {
 public:
     // patch opens the patch database on first use (throws DbError when it cannot).
     // mainKind is "access" in single-user mode and "sql" in network mode.
     SchemaUpgrade(std::function<Database &()> patch, Database &main, Database &scratch, QString mainKind);
+    // The main database only (the setup program, or an upgrade with the owner's login).
+    SchemaUpgrade(std::function<Database &()> patch, Database &main, QString mainKind);
 
     struct Result {
         QStringList notices;     // for the user: the scratch upgrade, or the error that stopped it
         bool failed = false;     // the patch database or the main 版本号 table was missing
         int mainStatements = 0;  // statements tried on each database (failed ones included)
         int scratchStatements = 0;
+        // The login was refused a main-database statement (not the owner of the tables):
+        // the server's text of the refusal; empty when nothing was refused.
+        QString refused;
     };
     Result run();
 
@@ -49,6 +60,6 @@ private:
     void upgradeScratch(Result &r);
     std::function<Database &()> patch_;
     Database &main_;
-    Database &scratch_;
+    Database *scratch_;
     QString mainKind_;
 };
