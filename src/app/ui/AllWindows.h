@@ -5,9 +5,11 @@
 void registerAppWindows();
 void registerMasterdataWindows();
 void registerCustomersWindows();
+void registerStockWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
     registerMasterdataWindows();
     registerCustomersWindows();
+    registerStockWindows();
 }

@@ -1,0 +1,5 @@
+#include "ui/WindowRegistry.h"
+
+void registerStockInWindows()
+{
+}
