@@ -6,6 +6,7 @@
 #include "app/ui/Umain.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
+#include "ui/WindowMemory.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -73,8 +75,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quenvar"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quenvar服装进销存管理系统专业版"));
+    // No display name: the platform would append it to every window's caption.
     installQtTranslations();   // Qt's own buttons and dialogs in Chinese
+    rememberWindowSizes();
 
     paths().programDir = QCoreApplication::applicationDirPath();
     paths().shopDir = shopFolderFromCommandLine(app, QStringLiteral("Quenvar 服装店铺管理"));
@@ -118,8 +121,8 @@ int main(int argc, char *argv[])
     }
     if (showModal(login) != QDialog::Accepted)
         return 0;
-    // A sensible size for when no window manager maximises it.
-    mainWindow.resize(1240, 780);
+    // Within the screen it opens on, for when no window manager maximises it.
+    if (QScreen *screen = mainWindow.screen()) mainWindow.fitTo(screen->availableGeometry());
     mainWindow.showMaximized();
     const int rc = app.exec();
     resetWindows();

@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "app/SchemaUpgrade.h"
 #include "app/schema/Schema.h"
+#include "masterdata/BarcodeGenerator.h"
 #include "stock/DocumentNumbers.h"
 
 #include <QDateTime>
@@ -225,6 +226,9 @@ std::unique_ptr<TDM> TDM::open(const OwnerLoginPrompt &askOwner)
         dm->notices << QStringLiteral("数据库中有重复的单据编号，无法为单据编号建立唯一索引；"
                                       "新单据仍不会重复使用已有编号。重复的编号：\n%1")
                            .arg(repeated.join(u'\n'));
+    // Likewise one barcode, one variant.
+    const QString barcodes = ensureUniqueBarcodes(dm->ADOConnection1);
+    if (!barcodes.isEmpty()) dm->notices << barcodes;
     return dm;
 }
 

@@ -25,9 +25,18 @@ public:
 
     // Replaces the article's colour codes and size codes in one transaction: the
     // old ones of both kinds are deleted and the given ones inserted in the order
-    // given, colours first. A store error (thrown as DbError) leaves both tables as
-    // they were. The change is announced once the transaction has committed.
+    // given, colours first (an empty code as empty text). A store error (thrown as
+    // DbError) leaves both tables as they were. The change is announced once the
+    // transaction has committed.
+    //
+    // One code for two colours (or two sizes) of an article would give two variants
+    // one barcode: such codes are refused (DbError naming the code and its colours
+    // or sizes) before anything is written.
     void save(qint64 article, const Codes &colours, const Codes &sizes);
+
+    // The first code given to more than one name, as a message; "" when every
+    // non-empty code is used once. kind names the names ("颜色", "尺码").
+    static QString repeatedCode(const Codes &codes, const QString &kind);
 
 private:
     QStringList codes(const QString &table, const QString &nameColumn, qint64 article, const QStringList &names);

@@ -2,7 +2,10 @@
 
 #include "masterdata/Lookups.h"
 
+#include "app/schema/Schema.h"
+
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <memory>
@@ -148,6 +151,21 @@ QString BarcodeGenerator::compose(const QString &format, const QString &articleN
     return articleNo + colourCode + sizeCode;
 }
 
+QString BarcodeGenerator::Result::message() const
+{
+    QString text = QStringLiteral("全部生成完毕");
+    if (withoutCode == 0 && collisions == 0) return text;
+    text += QStringLiteral("，共生成%1个条码。").arg(barcodes);
+    if (withoutCode > 0)
+        text += QStringLiteral("\n%1个尺码颜色组合没有生成条码：它们的尺码或颜色没有设置条码（请在“条码编辑”中设置）。")
+                    .arg(withoutCode);
+    if (collisions > 0)
+        text += QStringLiteral("\n%1个尺码颜色组合的条码与已有条码重复，没有保存，例如：\n%2\n请在“条码编辑”中修改这些商品的尺码或颜色条码后重新生成。")
+                    .arg(collisions)
+                    .arg(collisionExamples.join(u'\n'));
+    return text;
+}
+
 BarcodeGenerator::Result BarcodeGenerator::generate(const std::vector<qint64> &articleIds, const Progress &progress)
 {
     Result result;
@@ -159,15 +177,29 @@ BarcodeGenerator::Result BarcodeGenerator::generate(const std::vector<qint64> &a
     ChunkQuery colourCodes(db_, QStringLiteral("select 商品编号,颜色,条码 from 颜色条码设置 where 商品编号 in (:ids) order by id"));
     BarcodeWriter writer(db_);
 
+    // The listed articles' old barcodes go first; what stays belongs to other
+    // articles, and a new barcode must not repeat any of it.
+    const int total = int(articleIds.size());
+    for (int start = 0; start < total; start += kChunk) erase.run(articleIds.data() + start, qMin(kChunk, total - start));
+    QSet<QString> taken;
+    {
+        Query q(db_);
+        q.exec(QStringLiteral("select 商品条码 from 商品条码表"));
+        while (q.next()) taken.insert(q.value(0).toString());
+    }
+    struct Collision {
+        QString barcode, variant;
+    };
+    std::vector<Collision> examples;
+    constexpr std::size_t kExamples = 5;
+
     // Many articles share a size rule or colour group: read each once.
     QHash<QString, QStringList> sizesOfRule, coloursOfGroup;
     const QHash<QString, QString> noCodes;
 
-    const int total = int(articleIds.size());
     for (int start = 0; start < total; start += kChunk) {
         const int n = qMin(kChunk, total - start);
         const qint64 *ids = articleIds.data() + start;
-        erase.run(ids, n);
         QHash<qint64, ArticleRow> rows;
         for (Query &q = articles.run(ids, n); q.next();)
             rows.insert(idOf(q.value(0)),
@@ -190,11 +222,25 @@ BarcodeGenerator::Result BarcodeGenerator::generate(const std::vector<qint64> &a
                 const QHash<QString, QString> &colourCodesOf = cc == colourCode.constEnd() ? noCodes : *cc;
                 for (const QString &size : *sizes) {
                     const QString s = sizeCodesOf.value(size);
-                    if (s.isEmpty()) continue;
+                    if (s.isEmpty()) {
+                        result.withoutCode += colours->size();
+                        continue;
+                    }
                     for (const QString &colour : *colours) {
                         const QString c = colourCodesOf.value(colour);
-                        if (c.isEmpty()) continue;
-                        writer.add({id, row->articleNo, colour, size, compose(row->format, row->articleNo, s, c)});
+                        if (c.isEmpty()) {
+                            ++result.withoutCode;
+                            continue;
+                        }
+                        const QString barcode = compose(row->format, row->articleNo, s, c);
+                        if (taken.contains(barcode)) {
+                            ++result.collisions;
+                            if (examples.size() < kExamples)
+                                examples.push_back({barcode, QStringLiteral("%1 %2/%3").arg(row->articleNo, colour, size)});
+                            continue;
+                        }
+                        taken.insert(barcode);
+                        writer.add({id, row->articleNo, colour, size, barcode});
                     }
                 }
                 ++result.articles;
@@ -206,7 +252,31 @@ BarcodeGenerator::Result BarcodeGenerator::generate(const std::vector<qint64> &a
         }
     }
     writer.flush();
+    // Who has each example's barcode: another article's row, or one written above.
+    Query holder(db_);
+    holder.prepare(QStringLiteral("select 商品货号,颜色,尺码 from 商品条码表 where 商品条码=:商品条码 order by id limit 1"));
+    for (const Collision &c : examples) {
+        holder.bind(QStringLiteral("商品条码"), c.barcode).exec();
+        const QString owner = holder.next() ? QStringLiteral("%1 %2/%3").arg(holder.text(QStringLiteral("商品货号")),
+                                                                            holder.text(QStringLiteral("颜色")),
+                                                                            holder.text(QStringLiteral("尺码")))
+                                            : QString();
+        holder.finish();
+        result.collisionExamples << (owner.isEmpty() ? QStringLiteral("%1（%2）").arg(c.barcode, c.variant)
+                                                     : QStringLiteral("%1（%2，已用于 %3）").arg(c.barcode, c.variant, owner));
+    }
     tx.commit();
     result.barcodes = writer.written();
     return result;
+}
+
+QString ensureUniqueBarcodes(Database &db)
+{
+    schema::Repeats repeats;
+    if (schema::ensureUniqueIndex(db, QStringLiteral("商品条码表"), QStringLiteral("商品条码"), &repeats) || repeats.count == 0)
+        return QString();
+    return QStringLiteral("商品条码表中有%1个条码重复使用在多个尺码颜色上（例如：%2），扫描这些条码时无法确定商品。\n"
+                          "请在“条码管理”中对这些商品重新“自动生成条码标签”；重复消除后，程序会为商品条码建立唯一索引。")
+        .arg(repeats.count)
+        .arg(repeats.examples.join(QStringLiteral("、")));
 }

@@ -3,13 +3,16 @@
 #include "app/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
 // Composes the barcodes of articles from their size and colour codes into
 // 商品条码表. Each size-and-colour variant whose size code and colour code are
 // both non-empty gets one barcode: 货号 followed by the two codes in the order the
-// article's 条码格式 names.
+// article's 条码格式 names. A barcode scans to one variant only: a composed
+// barcode that another variant already has (of another article, or of this one,
+// composed earlier in the same run) is not stored, and the result counts it.
 class BarcodeGenerator {
 public:
     // Called after each article with the number of articles done and their total.
@@ -20,6 +23,14 @@ public:
         bool cancelled = false;
         int articles = 0;      // articles whose barcodes were rebuilt
         qint64 barcodes = 0;   // rows written to 商品条码表
+        qint64 withoutCode = 0;   // variants left without a barcode: their size or colour has no code
+        qint64 collisions = 0;    // variants left without a barcode: another variant has it
+        // A few of the collisions: "A0113（A01 白/S，已用于 A01 黑/M）".
+        QStringList collisionExamples;
+
+        // What the user is told: "全部生成完毕" when every variant got its barcode,
+        // else that with the barcodes written and the variants left out, counted.
+        QString message() const;
     };
 
     explicit BarcodeGenerator(Database &db) : db_(db) {}
@@ -39,3 +50,9 @@ public:
 private:
     Database &db_;
 };
+
+// Makes sure 商品条码表.商品条码 has its unique index (databases of older versions
+// lack it). Where repeated barcodes stand in the way, returns the notice for the
+// user (how many, a few of them, and that generating the articles' barcodes again
+// replaces them); "" when the index is in place or the login may not add it.
+QString ensureUniqueBarcodes(Database &db);

@@ -54,12 +54,19 @@ void LabelPrinter::setUpPage(QPagedPaintDevice &device) const
 
 bool LabelPrinter::print(QPagedPaintDevice &device, const std::vector<LabelRow> &rows) const
 {
+    return print(device, 0, qint64(rows.size()), [&rows](qint64 i) { return rows[size_t(i)]; });
+}
+
+bool LabelPrinter::print(QPagedPaintDevice &device, qint64 first, qint64 count, const RowSource &rowAt,
+                         const Progress &progress) const
+{
     setUpPage(device);
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (qint64 i = 0; i < count; ++i) {
         if (i > 0) device.newPage();
-        paintLabel(painter, rows[i]);
+        paintLabel(painter, rowAt(first + i));
+        if (progress && !progress(i + 1, count)) break;
     }
     painter.end();
     return true;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -27,6 +28,14 @@ public:
     void setUpPage(QPagedPaintDevice &device) const;
     // Paints every row on its own page. Returns false when the device cannot be painted on.
     bool print(QPagedPaintDevice &device, const std::vector<LabelRow> &rows) const;
+    // Paints count labels on pages of their own, the i-th from rowAt(first + i), each
+    // asked for only when its page is painted, so the memory a print needs does not
+    // grow with its count. progress(done, count) after each label; returning false
+    // stops the print there. Returns false when the device cannot be painted on.
+    using RowSource = std::function<LabelRow(qint64 index)>;
+    using Progress = std::function<bool(qint64 done, qint64 count)>;
+    bool print(QPagedPaintDevice &device, qint64 first, qint64 count, const RowSource &rowAt,
+               const Progress &progress = {}) const;
     // Writes the labels to a PDF file; false (with the reason) when it cannot.
     bool writePdf(const QString &path, const std::vector<LabelRow> &rows, QString *error) const;
 

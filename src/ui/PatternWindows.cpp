@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +34,13 @@ PatternList::PatternList(Options options, QWidget *parent)
     for (std::size_t i = 0; i < options_.buttons.size() && i < std::size(handlers); ++i) {
         QPushButton *b = addButton(QStringLiteral("Button%1").arg(i + 1), captionOf(options_.buttons[i]));
         connect(b, &QPushButton::clicked, this, handlers[i]);
+        // A double-click on a row does what 修改 does.
+        if (options_.buttons[i] == Action::Edit)
+            connect(grid(), &QTableView::doubleClicked, this, [this, i](const QModelIndex &index) {
+                if (!index.isValid()) return;
+                list().setCurrentRow(index.row());
+                run(i);
+            });
     }
 }
 
@@ -40,6 +50,10 @@ void PatternList::FormShow()
         list().load();
         if (!attached_) {
             list().attach(grid(), options_.columns, options_.editable);
+            // In a list with 修改 the double-click opens the editor; a cell is
+            // edited in place by typing over it or with F2.
+            if (std::find(options_.buttons.begin(), options_.buttons.end(), Action::Edit) != options_.buttons.end())
+                grid()->setEditTriggers(grid()->editTriggers() & ~QAbstractItemView::DoubleClicked);
             attached_ = true;
         }
     });

@@ -2,12 +2,15 @@
 
 #include "app/Notices.h"
 #include "ui/Messages.h"
+#include "ui/WindowMemory.h"
 
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTableView>
+
+#include <memory>
 
 namespace {
 
@@ -588,6 +591,19 @@ RecordList::Write RecordList::writeRow(const Row &row, bool insert, const QVaria
     return exists.next() && exists.integer(QStringLiteral("n")) > 0 ? Write::Changed : Write::Deleted;
 }
 
+QVariantMap RecordList::rowMap(const Row &row) const
+{
+    QVariantMap m;
+    for (int c = 0; c < columns_.size(); ++c)
+        if (!isOrderColumn(columns_[c])) m.insert(columns_[c], row.values[c]);
+    return m;
+}
+
+bool RecordList::RowChange::changed(const QString &column) const
+{
+    return !sameValue(before.value(column), after.value(column));
+}
+
 void RecordList::announce()
 {
     ChangeNotices::Changes what = ChangeNotices::MasterData;
@@ -650,6 +666,14 @@ bool RecordList::post(const QHash<QString, QString> &labels)
         Transaction tx(db_);
         result = writeRow(row, insert, key, &newKey);
         if (result == Write::Deleted) throw DbError(QStringLiteral("该记录已被删除，无法保存"));
+        if (result == Write::Stored && hook_) {
+            RowChange change;
+            change.kind = insert ? RowChange::Kind::Insert : RowChange::Kind::Update;
+            change.key = newKey;
+            if (!insert && saved_) change.before = rowMap(*saved_);
+            change.after = rowMap(row);
+            hook_(db_, change);
+        }
         if (result == Write::Changed) {
             // Nothing was written; the row as stored now replaces what was shown.
             std::optional<Row> fresh = readRow(key);
@@ -734,6 +758,13 @@ bool RecordList::deleteCurrent()
     const int row = current_;
     try {
         Transaction tx(db_);
+        if (hook_) {
+            RowChange change;
+            change.kind = RowChange::Kind::Delete;
+            change.key = key;
+            change.before = rowMap(rows_[row]);
+            hook_(db_, change);
+        }
         Query q(db_);
         q.prepare(QStringLiteral("delete from %1 where %2=:qv_key").arg(table_, keyColumn_));
         q.bind(QStringLiteral("qv_key"), key).exec();
@@ -768,7 +799,20 @@ void RecordList::attach(QTableView *view, const QStringList &columns, const QStr
     // Column widths follow the first screenful, not every fetched row.
     view->horizontalHeader()->setResizeContentsPrecision(50);
 
-    auto layoutColumns = [this, view, columns, editableColumns]() {
+    // Columns are sized to the first rows the grid shows, once: a refresh or a sort
+    // (which reload the list, empty at first) keeps the widths the columns have,
+    // and widths the user gave them are remembered for the next run.
+    auto sized = std::make_shared<bool>(false);
+    auto sizeOnce = [this, view, sized] {
+        if (*sized || rows_.empty()) return;
+        *sized = true;
+        view->resizeColumnsToContents();
+        rememberColumnWidths(view);
+        QHeaderView *h = view->horizontalHeader();
+        h->setStretchLastSection(false);
+        h->setStretchLastSection(true);
+    };
+    auto layoutColumns = [this, view, columns, editableColumns, sizeOnce]() {
         editable_.clear();
         for (const QString &e : editableColumns) {
             const int c = columnIndex(e);
@@ -782,12 +826,13 @@ void RecordList::attach(QTableView *view, const QStringList &columns, const QStr
             const int c = columnIndex(columns[i]);
             if (c >= 0) h->moveSection(h->visualIndex(c), i);
         }
-        view->resizeColumnsToContents();
+        sizeOnce();
         // The header only picks its new last visible section when told again.
         h->setStretchLastSection(false);
         h->setStretchLastSection(true);
     };
     connect(this, &QAbstractItemModel::modelReset, view, layoutColumns);
+    connect(this, &QAbstractItemModel::rowsInserted, view, sizeOnce);
     layoutColumns();
     view->setEditTriggers(editableColumns.isEmpty() ? QAbstractItemView::NoEditTriggers
                                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed

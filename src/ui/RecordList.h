@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,6 +117,25 @@ public:
     // Deletes the current row by its key in one transaction; with no row, says so.
     bool deleteCurrent();
 
+    // A stored change of one row, handed to the row hook inside the change's own
+    // transaction: what other tables must follow (a name carried into the rows that
+    // store it) or refuse (a delete while something still refers to the row).
+    struct RowChange {
+        enum class Kind { Insert, Update, Delete };
+        Kind kind = Kind::Insert;
+        QVariant key;
+        QVariantMap before;   // the row as read (Update, Delete)
+        QVariantMap after;    // the row as written (Insert, Update)
+        // Whether column holds another value after the change than before it.
+        bool changed(const QString &column) const;
+    };
+    using RowHook = std::function<void(Database &db, const RowChange &change)>;
+    // Runs in the transaction of every row this list stores or deletes (post(),
+    // in-place edits, deleteCurrent()): after an insert or update is written, before
+    // a delete. A DbError thrown by the hook refuses the whole change: nothing is
+    // stored, the error's text is shown and the row stays as the user left it.
+    void setRowHook(RowHook hook) { hook_ = std::move(hook); }
+
     // Shows the list in a grid: the given columns in that order (all when empty),
     // read-only except editableColumns, sortable by clicking a title.
     void attach(QTableView *view, const QStringList &columns = {}, const QStringList &editableColumns = {});
@@ -177,4 +197,6 @@ private:
     State state_ = State::Browse;
     std::optional<Row> saved_;     // the row as stored, while it is edited
     QPointer<QTableView> view_;
+    RowHook hook_;
+    QVariantMap rowMap(const Row &row) const;
 };

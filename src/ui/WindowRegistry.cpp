@@ -26,6 +26,13 @@ void registerWindow(const QString &className, WindowFactory factory) { reg().fac
 
 bool hasWindow(const QString &className) { return reg().factories.contains(className); }
 
+void unregisterWindow(const QString &className)
+{
+    Registry &r = reg();
+    r.factories.remove(className);
+    if (QPointer<QDialog> w = r.instances.take(className)) delete w.data();
+}
+
 QDialog *window(const QString &className)
 {
     Registry &r = reg();

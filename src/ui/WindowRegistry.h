@@ -13,6 +13,8 @@ using WindowFactory = std::function<QDialog *(QWidget *parent)>;
 
 void registerWindow(const QString &className, WindowFactory factory);
 bool hasWindow(const QString &className);
+// Takes a window out of the build again (its instance is deleted); for tests.
+void unregisterWindow(const QString &className);
 // The one instance of a registered window (created on first call); nullptr if the
 // window is not part of this build.
 QDialog *window(const QString &className);

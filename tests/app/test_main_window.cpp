@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -58,6 +59,26 @@ QStringList column(QTableView *g, const QString &name)
             for (int r = 0; r < m->rowCount(); ++r) cells << m->index(r, c).data().toString();
     return cells;
 }
+
+// Stands in for every window the main window's entries open that this build
+// lacks, for the tests of what the rights alone decide; taken out again at the end.
+struct EveryWindowBuilt {
+    QStringList added;
+    explicit EveryWindowBuilt(TFmain &main)
+    {
+        for (QObject *o : main.findChildren<QObject *>()) {
+            const QString cls = o->property("qv_window").toString();
+            if (cls.isEmpty() || hasWindow(cls) || added.contains(cls)) continue;
+            registerWindow(cls, [](QWidget *p) { return new QDialog(p); });
+            added << cls;
+        }
+        main.applyAvailability();
+    }
+    ~EveryWindowBuilt()
+    {
+        for (const QString &cls : added) unregisterWindow(cls);
+    }
+};
 
 } // namespace
 
@@ -99,6 +120,7 @@ TEST(LoginWindow, RightsGateExactlyTheirEntriesAndShortStringsDeny)
                          {QStringLiteral("1011111"), QString(), QStringLiteral("11"), QStringLiteral("111"),
                           QStringLiteral("1")});
     TFmain main;
+    const EveryWindowBuilt built(main);
     TFlogin login(&main);
     login.show();
     ASSERT_EQ(logIn(login, QStringLiteral("cashier"), QString()), QDialog::Accepted);
@@ -378,9 +400,13 @@ TEST_F(MainWindowTest, TodaysTakings)
 
 TEST_F(MainWindowTest, EntriesOpenTheirWindowsOrSayTheyAreNotThereYet)
 {
-    EXPECT_EQ(panel(main, "sb1Panel2"), QString());
-    ASSERT_TRUE(click(&main, QStringLiteral("N13")));
-    EXPECT_EQ(panel(main, "sb1Panel2"), QStringLiteral("该功能尚未提供"));
+    // An entry whose window is not built is disabled and says why; so is its tool button.
+    EXPECT_FALSE(click(&main, QStringLiteral("N13")));
+    EXPECT_EQ(child<QAction>(&main, QStringLiteral("N13"))->toolTip(), QStringLiteral("该功能尚未提供"));
+    EXPECT_FALSE(click(&main, QStringLiteral("ToolButton16")));
+    EXPECT_EQ(child<QToolButton>(&main, QStringLiteral("ToolButton16"))->toolTip(), QStringLiteral("该功能尚未提供"));
+    EXPECT_FALSE(enabled(main, "N39"));
+    EXPECT_TRUE(child<QMenu>(&main, QStringLiteral("N2"))->toolTipsVisible());
     EXPECT_TRUE(h.modal.opened.isEmpty());
 
     // The operators window: the rights are read again when it closes.
@@ -399,6 +425,7 @@ TEST_F(MainWindowTest, EntriesOpenTheirWindowsOrSayTheyAreNotThereYet)
 
     // Tool buttons open the same windows.
     registerWindow(QStringLiteral("Tkehu_list"), [](QWidget *p) { return new QDialog(p); });
+    main.applyAvailability();
     ASSERT_TRUE(click(&main, QStringLiteral("ToolButton2")));
     EXPECT_EQ(h.modal.opened.last(), QStringLiteral("Tkehu_list"));
 
@@ -447,4 +474,24 @@ TEST_F(MainWindowTest, SmsTimerRunsOnlyWithAnAccount)
     second.show();
     EXPECT_TRUE(second.findChild<QTimer *>(QStringLiteral("Timer_duanxin"))->isActive());
     h.msgs.defaultAnswer = true;
+}
+
+TEST_F(MainWindowTest, FitsTheScreenItOpensOnWithItsStatusBarInSight)
+{
+    auto *sb1 = main.findChild<QStatusBar *>(QStringLiteral("sb1"));
+    ASSERT_NE(sb1, nullptr);
+    for (const QSize screen : {QSize(1366, 768), QSize(1280, 720)}) {
+        main.fitTo(QRect(QPoint(0, 0), screen));
+        QCoreApplication::processEvents();
+        EXPECT_LE(main.width(), screen.width()) << screen.width();
+        EXPECT_LE(main.height(), screen.height()) << screen.height();
+        EXPECT_LE(main.minimumSizeHint().height(), screen.height()) << screen.height();
+        EXPECT_LE(main.minimumSizeHint().width(), screen.width()) << screen.width();
+        EXPECT_TRUE(sb1->isVisible());
+        const QRect bar = sb1->geometry();
+        EXPECT_GT(bar.height(), 0);
+        EXPECT_LE(bar.bottom(), main.height() - 1) << screen.height();
+    }
+    // Its caption is the program's title and version, nothing appended.
+    EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("----版本号：2013.03.01.00.00")));
 }

@@ -142,4 +142,69 @@ TEST_P(BarcodeGeneration, StoreErrorOrCancelLeavesTheBarcodesAsTheyWere)
     EXPECT_EQ(barcodeRows(shop.db()), before);
 }
 
+TEST_P(BarcodeGeneration, ABarcodeAnotherVariantHasIsNotStoredAndEveryLeftOutVariantIsCounted)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    Catalogue c(db);
+    // D04 shares C03's 货号 and codes; E05's codes compose one barcode twice
+    // ("1"+"12" and "11"+"2").
+    const qint64 d04 = addArticle(db, QStringLiteral("同号外套"), QStringLiteral("C03"), QStringLiteral("上衣"),
+                                  QStringLiteral("基本色"), QString());
+    setCodes(db, d04, {{QStringLiteral("S"), QStringLiteral("1")}}, {{QStringLiteral("黑"), QStringLiteral("1")}});
+    addSizes(db, QStringLiteral("E"), {QStringLiteral("S"), QStringLiteral("M")});
+    addColours(db, QStringLiteral("EG"), {QStringLiteral("黑"), QStringLiteral("白")});
+    const qint64 e05 = addArticle(db, QStringLiteral("拼接款"), QStringLiteral("E05"), QStringLiteral("E"), QStringLiteral("EG"),
+                                  QStringLiteral("货号+颜色+尺码"));
+    setCodes(db, e05, {{QStringLiteral("S"), QStringLiteral("12")}, {QStringLiteral("M"), QStringLiteral("2")}},
+             {{QStringLiteral("黑"), QStringLiteral("1")}, {QStringLiteral("白"), QStringLiteral("11")}});
+
+    const auto r = BarcodeGenerator(db).generate({d04, e05});
+    EXPECT_EQ(r.barcodes, 3);
+    EXPECT_EQ(r.collisions, 2);
+    EXPECT_EQ(r.withoutCode, 8);   // D04: 白 and 灰 of S, every colour of M and L
+    EXPECT_EQ(r.collisionExamples, (QStringList{QStringLiteral("C0311（C03 黑/S，已用于 C03 黑/S）"),
+                                                QStringLiteral("E05112（E05 白/M，已用于 E05 黑/S）")}));
+    EXPECT_EQ(barcodeRows(db), (QStringList{
+        c.row(c.a01, u"黑", u"M", u"A01OLD"), c.row(c.c03, u"黑", u"S", u"C0311"),
+        c.row(e05, u"黑", u"S", u"E05112"), c.row(e05, u"白", u"S", u"E051112"), c.row(e05, u"黑", u"M", u"E0512")}));
+    const QString message = r.message();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("全部生成完毕，共生成3个条码。"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("8个尺码颜色组合没有生成条码"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("2个尺码颜色组合的条码与已有条码重复"))) << message.toStdString();
+
+    // B02 lacks the codes of M, 黑 and 白; without those sizes and colours every
+    // variant gets its barcode and there is nothing to report.
+    EXPECT_EQ(BarcodeGenerator(db).generate({c.b02}).withoutCode, 7);
+    Query(db).exec(QStringLiteral("delete from 颜色列表 where 颜色组='基本色' and 颜色 in ('黑','白')"));
+    Query(db).exec(QStringLiteral("delete from 商品尺码 where 尺码规则='上衣' and 尺码='M'"));
+    const auto whole = BarcodeGenerator(db).generate({c.b02});
+    EXPECT_EQ(whole.barcodes, 2);
+    EXPECT_EQ(whole.message(), QStringLiteral("全部生成完毕"));
+}
+
+TEST_P(BarcodeGeneration, RepeatedBarcodesOfAnOlderDatabaseAreReportedUntilGenerationReplacesThem)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    Catalogue c(db);
+    // An older database: no unique index, and C03's barcode given to A01 as well.
+    db.execute(QStringLiteral("drop index ux_商品条码表_商品条码"));
+    addBarcode(db, c.a01, QStringLiteral("A01"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral("C0311"));
+    addBarcode(db, c.b02, QStringLiteral("B02"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral("A01OLD"));
+
+    const QString notice = ensureUniqueBarcodes(db);
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("商品条码表中有2个条码重复使用在多个尺码颜色上（例如：A01OLD、C0311）")))
+        << notice.toStdString();
+    EXPECT_EQ(ensureUniqueBarcodes(db), notice);   // still there on the next start
+
+    // Generating the articles involved replaces the repeats; the index can then be added.
+    BarcodeGenerator(db).generate({c.a01, c.b02});
+    EXPECT_EQ(ensureUniqueBarcodes(db), QString());
+    EXPECT_THROW(addBarcode(db, c.b02, QStringLiteral("B02"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral("C0311")),
+                 DbError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BarcodeGeneration, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -1,3 +1,4 @@
+#include "masterdata/ui/LabelPreview.h"
 #include "masterdata/ui/Utiaoma_bianji.h"
 #include "masterdata/ui/Utiaoma_guanli.h"
 #include "support/Harness.h"
@@ -9,13 +10,28 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace barcodefixture;
+
+namespace {
+QStringList rows(Database &db, const QString &sql)
+{
+    Query q(db);
+    q.exec(sql);
+    QStringList r;
+    const QStringList cols = q.columns();
+    while (q.next()) {
+        QStringList v;
+        for (const QString &c : cols) v << q.text(c);
+        r << v.join(u'|');
+    }
+    return r;
+}
+} // namespace
 
 namespace {
 
@@ -78,7 +94,10 @@ TEST(BarcodeWindow, GeneratesForTheListedArticlesOnlyAndShowsAllBarcodes)
     EXPECT_EQ(column(w->ADOQuery1(), QStringLiteral("货号")), QStringList{QStringLiteral("A01")});
     h.msgs.clear();
     ASSERT_TRUE(click(w, QStringLiteral("Button2")));
-    EXPECT_EQ(h.msgs.all, QStringList{QStringLiteral("info:全部生成完毕")});
+    // 白 has no code: its variants are counted, not silently skipped.
+    ASSERT_EQ(h.msgs.all.size(), 1);
+    EXPECT_TRUE(h.msgs.all[0].startsWith(QStringLiteral("info:全部生成完毕，共生成2个条码。\n2个尺码颜色组合没有生成条码")))
+        << h.msgs.all[0].toStdString();
     EXPECT_EQ(column(w->ADOQuery2(), QStringLiteral("商品条码")),
               (QStringList{QStringLiteral("A0113"), QStringLiteral("A0114"), QStringLiteral("B0242"), QStringLiteral("C0311")}));
     EXPECT_EQ(column(w->ADOQuery2(), QStringLiteral("商品名称")).value(2), QStringLiteral("连帽卫衣"));
@@ -197,10 +216,9 @@ TEST(BarcodeWindow, PrintsOneLabelPerListedBarcodeThroughThePreview)
 
     int pages = -1;
     const auto countPages = [&](QDialog &d) {
-        auto *preview = d.findChild<QPrintPreviewWidget *>();
+        auto *preview = qobject_cast<LabelPreview *>(&d);
         ASSERT_NE(preview, nullptr);
-        preview->updatePreview();
-        pages = preview->pageCount();
+        pages = int(preview->pageCount());
     };
     // Without a template of the shop's own, the default one is used and that is said.
     h.msgs.clear();
@@ -215,6 +233,8 @@ TEST(BarcodeWindow, PrintsOneLabelPerListedBarcodeThroughThePreview)
     h.modal.on(QStringLiteral("LabelPreview"), countPages);
     ASSERT_TRUE(click(w, QStringLiteral("N1")));
     EXPECT_EQ(pages, 1);
+    // The missing template was said once; this run does not repeat it.
+    EXPECT_EQ(h.msgs.infos.size(), 1);
     EXPECT_EQ(column(w->ADOQuery2(), QStringLiteral("商品条码")), QStringList{QStringLiteral("C0311")});
 
     // A broken template of the shop's own is reported, and nothing is printed.
@@ -228,4 +248,117 @@ TEST(BarcodeWindow, PrintsOneLabelPerListedBarcodeThroughThePreview)
     ASSERT_EQ(h.msgs.errors.size(), 1);
     EXPECT_TRUE(h.msgs.errors[0].contains(QStringLiteral("第1个对象的条码类型“ean99”不认识"))) << h.msgs.errors[0].toStdString();
     EXPECT_TRUE(h.modal.opened.isEmpty());
+}
+
+TEST(BarcodeWindow, GenerationReportsCollisionsAndVariantsWithoutCodes)
+{
+    Shop s;
+    Harness h;
+    Database &db = s.shop.db();
+    // A new article without codes, and one whose codes repeat C03's barcode.
+    const qint64 fresh = addArticle(db, QStringLiteral("新款风衣"), QStringLiteral("D04"), QStringLiteral("上衣"), QStringLiteral("基本色"), QString());
+    const qint64 twin = addArticle(db, QStringLiteral("同号外套"), QStringLiteral("C03"), QStringLiteral("上衣"), QStringLiteral("基本色"), QString());
+    setCodes(db, twin, {{QStringLiteral("S"), QStringLiteral("1")}}, {{QStringLiteral("黑"), QStringLiteral("1")}});
+    auto *w = windowAs<TFtiaoma_guanli>(QStringLiteral("TFtiaoma_guanli"));
+    child<QLineEdit>(w, QStringLiteral("Edit1"))->setText(QStringLiteral("新款"));
+    ASSERT_TRUE(click(w, QStringLiteral("Button1")));
+    ASSERT_TRUE(click(w, QStringLiteral("Button2")));
+    ASSERT_EQ(h.msgs.infos.size(), 1);
+    EXPECT_TRUE(h.msgs.infos[0].startsWith(QStringLiteral("全部生成完毕，共生成0个条码。\n4个尺码颜色组合没有生成条码")))
+        << h.msgs.infos[0].toStdString();
+
+    child<QLineEdit>(w, QStringLiteral("Edit1"))->setText(QStringLiteral("同号"));
+    ASSERT_TRUE(click(w, QStringLiteral("Button1")));
+    h.msgs.clear();
+    ASSERT_TRUE(click(w, QStringLiteral("Button2")));
+    ASSERT_EQ(h.msgs.infos.size(), 1);
+    EXPECT_TRUE(h.msgs.infos[0].contains(QStringLiteral("1个尺码颜色组合的条码与已有条码重复，没有保存，例如：\nC0311（C03 黑/S，已用于 C03 黑/S）")))
+        << h.msgs.infos[0].toStdString();
+    EXPECT_EQ(column(w->ADOQuery2(), QStringLiteral("商品条码")).count(QStringLiteral("C0311")), 1);
+    (void)fresh;
+}
+
+TEST(BarcodeWindow, CodeEditorRefusesACodeGivenTwiceAndStoresBlankCodesAsEmptyText)
+{
+    Shop s;
+    Harness h;
+    auto *w = windowAs<TFtiaoma_guanli>(QStringLiteral("TFtiaoma_guanli"));
+    ASSERT_TRUE(click(w, QStringLiteral("Button1")));
+    w->ADOQuery1().setCurrentRow(rowOf(w->ADOQuery1(), QStringLiteral("id"), s.jacket));
+    const auto setCode = [](QDialog &d, const QString &grid, int column, const QString &code) {
+        child<QTableWidget>(&d, grid)->item(1, column)->setText(code);
+    };
+    // The same code for 黑 and 白: refused, the editor stays open; then told apart.
+    h.modal.on(QStringLiteral("TFtiaoma_bianji"), [&](QDialog &d) {
+        setCode(d, QStringLiteral("StringGrid3"), 0, QStringLiteral("7"));
+        setCode(d, QStringLiteral("StringGrid3"), 1, QStringLiteral("7"));
+        setCode(d, QStringLiteral("StringGrid1"), 0, QStringLiteral("1"));
+        ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(h.msgs.errors, QStringList{QStringLiteral("颜色条码“7”重复使用在黑、白上，同一商品的每个颜色必须有不同的条码。")});
+        setCode(d, QStringLiteral("StringGrid3"), 1, QStringLiteral("8"));
+        setCode(d, QStringLiteral("StringGrid1"), 1, QStringLiteral("1"));
+        h.msgs.clear();
+        ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
+        EXPECT_EQ(h.msgs.errors, QStringList{QStringLiteral("尺码条码“1”重复使用在S、M上，同一商品的每个尺码必须有不同的条码。")});
+        setCode(d, QStringLiteral("StringGrid1"), 1, QString());
+        ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_TRUE(click(w, QStringLiteral("Button3")));
+    Database &db = s.shop.db();
+    const QString jacket = QString::number(s.jacket);
+    EXPECT_EQ(rows(db, QStringLiteral("select 尺码, 条码 from 尺码条码设置 where 条码 is not null and 商品编号=%1 order by id").arg(jacket)),
+              (QStringList{QStringLiteral("S|1"), QStringLiteral("M|")}));
+    EXPECT_EQ(rows(db, QStringLiteral("select 颜色, 条码 from 颜色条码设置 where 条码 is not null and 商品编号=%1 order by id").arg(jacket)),
+              (QStringList{QStringLiteral("黑|7"), QStringLiteral("白|8")}));
+}
+
+TEST(BarcodeWindow, ManyLabelsAreCountedAndConfirmedBeforeThePreview)
+{
+    Shop s;
+    Harness h;
+    Database &db = s.shop.db();
+    {
+        Transaction tx(db);
+        for (int i = 0; i < LabelSource::kAskAbove; ++i)
+            addBarcode(db, s.jacket, QStringLiteral("C03"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral("X%1").arg(i, 5, 10, QChar(u'0')));
+        tx.commit();
+    }
+    auto *w = windowAs<TFtiaoma_guanli>(QStringLiteral("TFtiaoma_guanli"));
+    ASSERT_TRUE(click(w, QStringLiteral("Button5")));
+    const qint64 all = LabelSource::kAskAbove + 2;
+    const QString question = QStringLiteral("条码列表中共有%1个条码，将打印%1张标签，确实要继续吗？").arg(all);
+
+    // Declined: no preview.
+    h.msgs.answers = {false};
+    ASSERT_TRUE(click(w, QStringLiteral("Button4")));
+    EXPECT_EQ(h.msgs.questions, QStringList{question});
+    EXPECT_TRUE(h.modal.opened.isEmpty());
+
+    // Confirmed: the preview pages through every label, drawing the one shown.
+    h.msgs.clear();
+    h.msgs.answers = {true};
+    h.modal.on(QStringLiteral("LabelPreview"), [&](QDialog &d) {
+        auto &p = static_cast<LabelPreview &>(d);
+        EXPECT_EQ(p.pageCount(), all);
+        EXPECT_EQ(child<QLabel>(&d, QStringLiteral("PageCount"))->text(), QStringLiteral("共%1张").arg(all));
+        const QImage first = p.pageImage();
+        ASSERT_TRUE(click(&d, QStringLiteral("LastPage")));
+        EXPECT_EQ(p.currentPage(), all);
+        EXPECT_FALSE(click(&d, QStringLiteral("NextPage")));   // disabled on the last label
+        EXPECT_NE(p.pageImage(), first);
+        ASSERT_TRUE(click(&d, QStringLiteral("PreviousPage")));
+        EXPECT_EQ(p.currentPage(), all - 1);
+    });
+    ASSERT_TRUE(click(w, QStringLiteral("Button4")));
+    EXPECT_EQ(h.msgs.questions, QStringList{question});
+    EXPECT_EQ(h.modal.opened, QStringList{QStringLiteral("LabelPreview")});
+
+    // The labels come in the barcode list's order, read as they are asked for.
+    LabelSource source = w->labelSource();
+    ASSERT_EQ(source.count(), all);
+    w->ADOQuery2().fetchAll();
+    for (qint64 i : {qint64(0), qint64(1), qint64(150), all - 1})
+        EXPECT_EQ(source.row(i).value(QStringLiteral("商品条码")), w->ADOQuery2().value(int(i), QStringLiteral("商品条码")).toString()) << i;
 }

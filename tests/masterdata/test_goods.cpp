@@ -243,14 +243,14 @@ TEST(GoodsWindows, EditStoresCancelDiscardsAndAnArticleWhoseGroupLostItsColoursC
     EXPECT_EQ(column(db, QStringLiteral("select * from 商品列表"), QStringLiteral("商品名称")), QStringList{QStringLiteral("府绸衬衫")});
 }
 
-TEST(GoodsWindows, DeleteAsksAndLeavesBarcodesAndStockAlone)
+TEST(GoodsWindows, DeleteAsksAndTakesTheArticlesEmptyStockRowsAlong)
 {
     TestShop shop;
     Harness h;
     Database &db = shop.db();
     seed(db);
     addArticle(h, QStringLiteral("A1"));
-    run(db, QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量) values (1,'总仓','M','黑',3)"));
+    run(db, QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量) values (1,'总仓','M','黑',0)"));
 
     h.msgs.answers = {false, true, true};
     h.modal.on(kList, [&](QDialog &d) {
@@ -263,7 +263,8 @@ TEST(GoodsWindows, DeleteAsksAndLeavesBarcodesAndStockAlone)
     openWindow(kList);
     EXPECT_EQ(h.msgs.questions, QStringList(3, QStringLiteral("确实要删除吗？")));
     EXPECT_EQ(h.msgs.errors, QStringList{QStringLiteral("没有可以删除的记录")});
-    EXPECT_EQ(count(db, QStringLiteral("库存尺码表")), 1);
+    // A stock row without stock would show a deleted article in the overview.
+    EXPECT_EQ(count(db, QStringLiteral("库存尺码表")), 0);
 }
 
 TEST(GoodsWindows, QuickAddButtonsTakeTheNewestNameOnlyWhenTheRuleSaysSo)

@@ -33,7 +33,8 @@ void fillDemoLikeShop(Database &db)
                                     QStringLiteral("常用色"), QStringLiteral("货号+尺码+颜色"), QStringLiteral("199.9"));
     setCodes(db, jeans, {{QStringLiteral("28"), QStringLiteral("28")}, {QStringLiteral("30"), QStringLiteral("30")}},
              {{QStringLiteral("藏青"), QStringLiteral("9")}});
-    // The same 货号 and codes twice: the same barcode on two labels.
+    // The same 货号 and codes twice: the second article's barcode would repeat the
+    // first's, so it gets none (one barcode scans to one variant).
     for (const char16_t *name : {u"纯棉短袖T恤", u"纯棉短袖T恤（新款）"}) {
         const qint64 tee = addArticle(db, QString::fromUtf16(name), QStringLiteral("T100"), QStringLiteral("女装"),
                                       QStringLiteral("常用色"), QString(), QStringLiteral("79"));
@@ -86,8 +87,8 @@ TEST(LabelPdf, PrintedLabelsScanToExactlyTheListedBarcodes)
     const std::vector<LabelRow> rows = w->labelRows();
     QStringList listed;
     for (const LabelRow &r : rows) listed << r.value(QStringLiteral("商品条码"));
-    ASSERT_EQ(listed.size(), 3 * 2 + 2 + 2);
-    EXPECT_EQ(listed.count(QStringLiteral("T10012")), 2);
+    ASSERT_EQ(listed.size(), 3 * 2 + 2 + 1);
+    EXPECT_EQ(listed.count(QStringLiteral("T10012")), 1);
     EXPECT_EQ(rows.front().value(QStringLiteral("零售价格")), QStringLiteral("268.00"));
 
     QString notice, error;

@@ -30,7 +30,7 @@ const char *const kMain[] = {
     "颜色组: id A, 颜色组 T",
     "颜色列表: id A, 颜色组 T, 颜色 T; index 颜色组",
     "商品列表: id A, 商品名称 T, 商品类别 T, 品牌 T, 货号 T, 尺码规则 T, 颜色组 T, 零售价格 C, 预设进价 C, 条码格式 T, 备注 T, 数量 N; index 货号",
-    "商品条码表: id A, 商品编码 I, 商品货号 T, 颜色 T, 尺码 T, 商品条码 T; index 商品条码, index 商品编码+颜色+尺码",
+    "商品条码表: id A, 商品编码 I, 商品货号 T, 颜色 T, 尺码 T, 商品条码 T; unique 商品条码, index 商品编码+颜色+尺码",
     "尺码条码设置: id A, 商品编号 I, 尺码 T, 条码 T; index 商品编号+尺码",
     "颜色条码设置: id A, 商品编号 I, 颜色 T, 条码 T; index 商品编号+颜色",
     // Members, customers, suppliers (零售会员 keeps its fixed column order)
@@ -238,6 +238,40 @@ QStringList createIndexSql(const Table &t, Engine)
                    .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), name, t.name, ix.columns.join(u','));
     }
     return out;
+}
+
+bool ensureUniqueIndex(Database &db, const QString &table, const QString &column, Repeats *repeated, int examples)
+{
+    const QString index = QStringLiteral("ux_%1_%2").arg(table, column);
+    Query has(db);
+    has.prepare(db.isSqlite()
+        ? QStringLiteral("select count(*) as n from sqlite_master where type='index' and name=:i")
+        : QStringLiteral("select count(*) as n from pg_indexes where schemaname=current_schema() and indexname=:i"));
+    has.bind(QStringLiteral("i"), index).exec();
+    if (has.next() && has.integer(QStringLiteral("n")) > 0) return true;
+    has.finish();
+    try {
+        db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, column));
+        return true;
+    } catch (const DbError &) {
+        // Repeated values, or a login that may not change the tables (then nothing repeats).
+        if (repeated) {
+            Query q(db);
+            q.exec(QStringLiteral("select count(*) as n from (select %2 from %1 group by %2 having count(*)>1) qv_r")
+                       .arg(table, column));
+            repeated->count = q.next() ? q.integer(QStringLiteral("n")) : 0;
+            q.prepare(QStringLiteral("select %2 as v from %1 group by %2 having count(*)>1 order by %2 limit %3")
+                          .arg(table, column)
+                          .arg(examples));
+            q.exec();
+            repeated->examples.clear();
+            while (q.next()) {
+                const QString v = q.text(QStringLiteral("v"));
+                repeated->examples << (v.isEmpty() ? QStringLiteral("（空）") : v);
+            }
+        }
+        return false;
+    }
 }
 
 void createMainSchema(Database &db) { createAll(db, mainTables()); }

@@ -64,6 +64,18 @@ void createScratchSchema(Database &db);
 // A new shop's main database: the schema and the operator "admin" with an empty
 // password (stored hashed) and every right, in one transaction.
 void createNewMainDatabase(Database &db);
+// A unique index on one column for a database made before the catalogue had it,
+// under the name createIndexSql gives it ("ux_<table>_<column>"). Where the column
+// already holds repeated values the index cannot be added and nothing changes:
+// repeated then tells how many values repeat and the first few of them. Returns
+// whether the index is in place (false also when the login may not add it).
+struct Repeats {
+    qint64 count = 0;
+    QStringList examples;
+};
+bool ensureUniqueIndex(Database &db, const QString &table, const QString &column, Repeats *repeated = nullptr,
+                       int examples = 5);
+
 // The tables of the list that the database lacks.
 QStringList missingTables(Database &db, const std::vector<Table> &tables);
 // Adds the scratch tables an older temp.mdb lacks (版本号 is left to the upgrade).

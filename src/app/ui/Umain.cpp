@@ -8,6 +8,7 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/SizeColourGridView.h"
+#include "ui/WindowMemory.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -81,18 +84,32 @@ void showColumns(QTableView *view, overview::PagedRows *rows, const QStringList 
     h->setHighlightSections(false);
     h->setMinimumSectionSize(56);
     h->setResizeContentsPrecision(50);
-    auto layout = [view, rows, columns, stretch] {
+    // Sized to the first rows shown, once: a refresh (which empties the result
+    // first) keeps the widths, and the user's widths are remembered between runs.
+    auto sized = std::make_shared<bool>(false);
+    auto sizeOnce = [view, rows, stretch, sized] {
+        if (*sized || rows->rowCount() == 0) return;
+        *sized = true;
+        QHeaderView *h = view->horizontalHeader();
+        const int s = rows->columnIndex(stretch);
+        if (s >= 0) h->setSectionResizeMode(s, QHeaderView::Interactive);
+        view->resizeColumnsToContents();
+        rememberColumnWidths(view);
+        if (s >= 0) h->setSectionResizeMode(s, QHeaderView::Stretch);
+    };
+    auto layout = [view, rows, columns, stretch, sizeOnce] {
         QHeaderView *h = view->horizontalHeader();
         for (int c = 0; c < rows->columnCount(); ++c) view->setColumnHidden(c, !columns.contains(rows->columns()[c]));
         for (int i = 0; i < columns.size(); ++i) {
             const int c = rows->columnIndex(columns[i]);
             if (c >= 0) h->moveSection(h->visualIndex(c), i);
         }
-        view->resizeColumnsToContents();
+        sizeOnce();
         const int s = rows->columnIndex(stretch);
         if (s >= 0) h->setSectionResizeMode(s, QHeaderView::Stretch);
     };
     QObject::connect(rows, &QAbstractItemModel::modelReset, view, layout);
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, view, sizeOnce);
     layout();
 }
 
@@ -109,6 +126,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(session().ProgramTitle + QStringLiteral("----版本号：") + kVersion);
     buildMenus();
     buildToolBar();
+    applyAvailability();
 
     auto *central = new QWidget(this);
     auto *layout = new QHBoxLayout(central);
@@ -154,6 +172,7 @@ QAction *TFmain::entry(QMenu *menu, const char *name, const QString &caption, co
     a->setObjectName(QString::fromLatin1(name));
     if (windowClass) {
         const QString cls = QString::fromLatin1(windowClass);
+        markWindow(a, cls);
         connect(a, &QAction::triggered, this, [this, cls] { open(cls); });
     }
     return a;
@@ -165,6 +184,7 @@ void TFmain::buildMenus()
     auto menu = [&](const char *name, const QString &caption) {
         QMenu *m = bar->addMenu(caption);
         m->setObjectName(QString::fromLatin1(name));
+        m->setToolTipsVisible(true);   // why an entry is disabled
         m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
         return m;
     };
@@ -200,10 +220,14 @@ void TFmain::buildMenus()
 
     QMenu *N8 = menu("N8", QStringLiteral("系统管理"));
     entry(N8, "N21", QStringLiteral("系统设置"), "TFxitong_shezhi");
-    connect(entry(N8, "N9", QStringLiteral("权限管理"), nullptr), &QAction::triggered, this, &TFmain::N9Click);
+    QAction *N9 = entry(N8, "N9", QStringLiteral("权限管理"), nullptr);
+    markWindow(N9, QStringLiteral("Tcaozuoyuan_list"));
+    connect(N9, &QAction::triggered, this, &TFmain::N9Click);
     entry(N8, "N10", QStringLiteral("密码修改"), "Txiugai_mima");
-    connect(entry(N8, "N37", QStringLiteral("数据备份"), nullptr), &QAction::triggered, this, &TFmain::N37Click);
-    connect(entry(N8, "N38", QStringLiteral("数据还原"), nullptr), &QAction::triggered, this, &TFmain::N38Click);
+    for (QAction *a : {entry(N8, "N37", QStringLiteral("数据备份"), nullptr), entry(N8, "N38", QStringLiteral("数据还原"), nullptr)}) {
+        markWindow(a, QStringLiteral("Tshujv_guanli"));
+        connect(a, &QAction::triggered, this, a->objectName() == QStringLiteral("N37") ? &TFmain::N37Click : &TFmain::N38Click);
+    }
     entry(N8, "N11", QStringLiteral("数据初始化"), "TFshujv_chushihua");
 
     QMenu *N33 = menu("N33", QStringLiteral("手机短信"));
@@ -215,7 +239,10 @@ void TFmain::buildMenus()
     connect(entry(N6, "N7", QStringLiteral("帮助"), nullptr), &QAction::triggered, this, &TFmain::N7Click);
     entry(N6, "N4", QStringLiteral("关于"), "Tabout");
     connect(entry(N6, "N5", QStringLiteral("退出"), nullptr), &QAction::triggered, this, &TFmain::N5Click);
-    connect(entry(N6, "N39", QStringLiteral("老数据升级"), nullptr), &QAction::triggered, this, &TFmain::N39Click);
+    QAction *N39 = entry(N6, "N39", QStringLiteral("老数据升级"), nullptr);
+    // The old-data upgrade is not part of this program yet.
+    markWindow(N39, QStringLiteral("Tlaoshujv_shengji"));
+    connect(N39, &QAction::triggered, this, &TFmain::N39Click);
 }
 
 void TFmain::buildToolBar()
@@ -251,6 +278,7 @@ void TFmain::buildToolBar()
         bar->addWidget(b);
         if (t.windowClass) {
             const QString cls = QString::fromLatin1(t.windowClass);
+            markWindow(b, cls);
             connect(b, &QToolButton::clicked, this, [this, cls] { open(cls); });
         } else {
             connect(b, &QToolButton::clicked, this, &TFmain::ToolButton3Click);
@@ -427,8 +455,45 @@ void TFmain::applyRights()
     const QString *groups[] = {&s.RightsGroup1, &s.RightsGroup2, &s.RightsGroup3, &s.RightsGroup4, &s.RightsGroup5};
     for (const login::Gate &g : login::gates()) {
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(g.entry)))
-            a->setEnabled(Session::granted(*groups[g.group - 1], g.position));
+            a->setProperty("qv_granted", Session::granted(*groups[g.group - 1], g.position));
     }
+    applyAvailability();
+}
+
+void TFmain::markWindow(QObject *control, const QString &windowClass)
+{
+    control->setProperty("qv_window", windowClass);
+}
+
+void TFmain::applyAvailability()
+{
+    const QString notBuilt = QStringLiteral("该功能尚未提供");
+    const auto available = [](QObject *o) {
+        const QVariant cls = o->property("qv_window");
+        return !cls.isValid() || hasWindow(cls.toString());
+    };
+    for (QAction *a : findChildren<QAction *>()) {
+        if (a->objectName().isEmpty() || a->menu()) continue;
+        const bool built = available(a);
+        const QVariant granted = a->property("qv_granted");
+        a->setEnabled(built && (!granted.isValid() || granted.toBool()));
+        a->setToolTip(built ? a->text() : notBuilt);
+    }
+    for (QToolButton *b : findChildren<QToolButton *>()) {
+        if (!b->property("qv_window").isValid()) continue;
+        const bool built = available(b);
+        b->setEnabled(built);
+        b->setToolTip(built ? QString() : notBuilt);
+    }
+}
+
+void TFmain::fitTo(const QRect &available)
+{
+    // Maximised it fills the screen; unmaximised it keeps inside the screen's free
+    // area, so the status bar (where messages appear) is never below its edge.
+    const QSize preferred(1240, 780);
+    const QSize size(qMin(preferred.width(), available.width()), qMin(preferred.height(), available.height()));
+    setGeometry(QRect(available.topLeft(), size));
 }
 
 void TFmain::applyShopSettings()
@@ -450,6 +515,7 @@ void TFmain::showEvent(QShowEvent *event)
 
 void TFmain::FormShow()
 {
+    applyAvailability();
     ChnCalendar1->setText(QLocale(QLocale::Chinese, QLocale::China)
                               .toString(QDate::currentDate(), QStringLiteral("yyyy年M月d日 dddd")));
     setWindowTitle(session().ProgramTitle + QStringLiteral("----版本号：") + kVersion);

@@ -36,6 +36,12 @@ public:
     void applyRights();
     // Hides the help menu when the shop has no short company name.
     void applyShopSettings();
+    // Entries and tool buttons whose windows are not part of this build are
+    // disabled, with a tooltip that says so (applyRights does this too).
+    void applyAvailability();
+    // Sizes and places the window within the available area of a screen (a
+    // 1280x720 screen included), status bar in sight, for when it is not maximised.
+    void fitTo(const QRect &available);
 
     // How web addresses and files are opened (the desktop's default program;
     // tests record them instead).
@@ -74,6 +80,7 @@ private:
     void open(const QString &windowClass);
     void openDataManagement(bool backup);
     void notYetProvided();
+    void markWindow(QObject *control, const QString &windowClass);
     void shuaxinmain();
     void loadWarehouses();
     void fillBreakdown(const overview::PagedRows *rows, int row);

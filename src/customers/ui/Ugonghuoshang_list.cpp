@@ -1,5 +1,7 @@
 #include "customers/ui/Ugonghuoshang_list.h"
 
+#include "masterdata/References.h"
+
 namespace {
 
 PatternList::Options options()
@@ -17,4 +19,12 @@ PatternList::Options options()
 
 } // namespace
 
-TFgonghuoshang_list::TFgonghuoshang_list(QWidget *parent) : PatternList(options(), parent) {}
+TFgonghuoshang_list::TFgonghuoshang_list(QWidget *parent) : PatternList(options(), parent)
+{
+    // Purchase documents store the supplier's name.
+    list().setRowHook([](Database &db, const RecordList::RowChange &c) {
+        if (c.kind == RecordList::RowChange::Kind::Update)
+            references::renameSupplier(db, c.before.value(QStringLiteral("供货商名称")).toString(),
+                                       c.after.value(QStringLiteral("供货商名称")).toString());
+    });
+}

@@ -1,5 +1,7 @@
 #include "masterdata/ui/Ufendian_shezhi.h"
 
+#include "masterdata/References.h"
+
 namespace {
 
 PatternList::Options options()
@@ -18,4 +20,10 @@ PatternList::Options options()
 TFfendian_shezhi::TFfendian_shezhi(QWidget *parent) : PatternList(options(), parent)
 {
     resize(420, 460);
+    // Warehouses and operators store their branch's name.
+    list().setRowHook([](Database &db, const RecordList::RowChange &c) {
+        if (c.kind == RecordList::RowChange::Kind::Update)
+            references::renameBranch(db, c.before.value(QStringLiteral("分店")).toString(),
+                                     c.after.value(QStringLiteral("分店")).toString());
+    });
 }

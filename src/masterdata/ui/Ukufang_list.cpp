@@ -1,5 +1,7 @@
 #include "masterdata/ui/Ukufang_list.h"
 
+#include "masterdata/References.h"
+
 namespace {
 
 PatternList::Options options()
@@ -19,4 +21,13 @@ PatternList::Options options()
 TFkufang_list::TFkufang_list(QWidget *parent) : PatternList(options(), parent)
 {
     resize(480, 460);
+    // Stock and documents store the warehouse's name: a rename carries over to
+    // them, and a warehouse that still holds stock stays.
+    list().setRowHook([](Database &db, const RecordList::RowChange &c) {
+        const QString column = QStringLiteral("库房名称");
+        if (c.kind == RecordList::RowChange::Kind::Delete)
+            references::refuseWarehouseDelete(db, c.before.value(column).toString());
+        else if (c.kind == RecordList::RowChange::Kind::Update)
+            references::renameWarehouse(db, c.before.value(column).toString(), c.after.value(column).toString());
+    });
 }

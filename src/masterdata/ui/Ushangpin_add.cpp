@@ -138,6 +138,17 @@ TFshangpin_add::TFshangpin_add(QWidget *parent) : RecordEditor(parent)
     connect(SpeedButton2, &QToolButton::clicked, this, &TFshangpin_add::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFshangpin_add::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TFshangpin_add::SpeedButton4Click);
+
+    // Tab follows the layout: row by row, left to right, then the buttons.
+    const QList<QWidget *> order = {DBEdit4, DBEdit1, DBComboBox1, SpeedButton1, DBComboBox4, SpeedButton4,
+                                    DBComboBox2, SpeedButton2, DBComboBox3, SpeedButton3, DBEdit2, DBEdit3,
+                                    DBComboBox5, Button1, Button2};
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    // Enter in any field stores the article as 确定 does.
+    for (QLineEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4})
+        connect(e, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+    for (QComboBox *c : {DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5})
+        connect(c->lineEdit(), &QLineEdit::returnPressed, Button1, &QPushButton::click);
     resize(620, sizeHint().height() + 12);
 }
 

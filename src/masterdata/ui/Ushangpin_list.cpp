@@ -1,10 +1,12 @@
 #include "masterdata/ui/Ushangpin_list.h"
 
+#include "masterdata/References.h"
 #include "ui/Guard.h"
 #include "ui/WindowRegistry.h"
 
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
 
 TFshangpin_list::TFshangpin_list(QWidget *parent)
     : ListWindow(QStringLiteral("商品列表"), QStringLiteral("商品清单"), parent)
@@ -21,7 +23,19 @@ TFshangpin_list::TFshangpin_list(QWidget *parent)
     connect(addButton(QStringLiteral("Button3"), QStringLiteral("退出")), &QPushButton::clicked, this,
             &TFshangpin_list::Button3Click);
     list().setTitle(QStringLiteral("id"), QStringLiteral("自动编码"));
+    // A double-click on an article does what 修改 does.
+    connect(grid(), &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!index.isValid()) return;
+        list().setCurrentRow(index.row());
+        Button4Click();
+    });
     resize(1000, 560);
+    // An article goes only when nothing refers to it, and takes its barcodes and
+    // codes along.
+    list().setRowHook([](Database &db, const RecordList::RowChange &c) {
+        if (c.kind == RecordList::RowChange::Kind::Delete)
+            references::deleteArticleReferences(db, sqlvalue::wholeNumber(c.key), c.before.value(QStringLiteral("商品名称")).toString());
+    });
 }
 
 void TFshangpin_list::showEvent(QShowEvent *event)

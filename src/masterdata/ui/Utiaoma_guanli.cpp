@@ -1,8 +1,10 @@
 #include "masterdata/ui/Utiaoma_guanli.h"
 
 #include "app/Money.h"
+#include "app/Session.h"
 #include "app/Udm.h"
 #include "masterdata/BarcodeGenerator.h"
+#include "masterdata/ui/LabelPreview.h"
 #include "masterdata/ui/Utiaoma_bianji.h"
 #include "stock/SizeColourGrid.h"
 #include "ui/Guard.h"
@@ -18,13 +20,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -128,15 +131,16 @@ void TFtiaoma_guanli::Button1Click()
     guarded([&] {
         ADOQuery1_->load(QStringLiteral("select * from 商品列表 where 商品名称 like :商品名称"),
                          {{QStringLiteral("商品名称"), QStringLiteral("%") + Edit1->text() + QStringLiteral("%")}});
-        DBGridEh1->resizeColumnsToContents();   // to the rows now fetched
     });
 }
 
 void TFtiaoma_guanli::showBarcodes(const QString &where, const QVariantMap &params)
 {
+    shownWhere_ = where;
+    shownParams_ = params;
+    shownLoaded_ = true;
     guarded([&] {
         ADOQuery2_->load(kAllBarcodes + where + barcodeOrder(), params);
-        DBGridEh2->resizeColumnsToContents();
     });
 }
 
@@ -211,51 +215,58 @@ void TFtiaoma_guanli::Button2Click()
         messages().information(QStringLiteral("已取消生成，条码没有改变"));
         return;
     }
-    messages().information(QStringLiteral("全部生成完毕"));
+    messages().information(result.message());
+    // Once repeated barcodes are gone the index that keeps them apart can be added.
+    guarded([&] { ensureUniqueBarcodes(DM->ADOConnection1); });
     showBarcodes();
+}
+
+LabelSource TFtiaoma_guanli::labelSource()
+{
+    // Until the barcode list is first loaded it shows nothing.
+    return LabelSource(DM->ADOConnection1,
+                       QStringLiteral("select a.id from 商品条码表 a,商品列表 b where a.商品编码=b.id")
+                           + (shownLoaded_ ? shownWhere_ : QStringLiteral(" and 1=0")) + barcodeOrder(),
+                       kAllBarcodes + QStringLiteral(" and a.id in (:ids)"), shownParams_);
 }
 
 std::vector<LabelRow> TFtiaoma_guanli::labelRows()
 {
-    ADOQuery2_->fetchAll();
+    LabelSource source = labelSource();
     std::vector<LabelRow> rows;
-    rows.reserve(size_t(ADOQuery2_->rowCount()));
-    for (int r = 0; r < ADOQuery2_->rowCount(); ++r) {
-        LabelRow row;
-        for (int c = 0; c < ADOQuery2_->columnCount(); ++c)
-            row.insert(ADOQuery2_->columnName(c), ADOQuery2_->data(ADOQuery2_->index(r, c)).toString());
-        const QVariant price = ADOQuery2_->value(r, QStringLiteral("零售价格"));
-        if (!price.isNull()) row.insert(QStringLiteral("零售价格"), QString::number(Money::fromVariant(price).toDouble(), 'f', 2));
-        rows.push_back(row);
-    }
+    rows.reserve(size_t(source.count()));
+    for (qint64 i = 0; i < source.count(); ++i) rows.push_back(source.row(i));
     return rows;
 }
 
 void TFtiaoma_guanli::printLabels()
 {
-    const std::vector<LabelRow> rows = labelRows();
-    if (rows.empty()) {
+    std::optional<LabelSource> source;
+    if (!guarded([&] { source.emplace(labelSource()); })) return;
+    if (source->count() == 0) {
         messages().information(QStringLiteral("条码列表中没有可以打印的条码"));
         return;
     }
+    if (source->count() > LabelSource::kAskAbove
+        && !messages().question(QStringLiteral("条码列表中共有%1个条码，将打印%1张标签，确实要继续吗？").arg(source->count())))
+        return;
     QString notice, error;
     const auto tpl = LabelTemplate::forShop(&notice, &error);
     if (!tpl) {
         messages().error(error);
         return;
     }
-    if (!notice.isEmpty()) messages().information(notice);
+    // Said once a run (for each shop folder): the shop keeps printing with the
+    // default until it has its own, and need not be told at every print.
+    static QSet<QString> told;
+    if (!notice.isEmpty() && !told.contains(paths().shopDir)) {
+        told.insert(paths().shopDir);
+        messages().information(notice);
+    }
 
     const LabelPrinter labels(*tpl);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(QStringLiteral("条码标签"));
-    labels.setUpPage(printer);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("LabelPreview"));
-    preview.setWindowTitle(QStringLiteral("条码标签预览（%1张）").arg(rows.size()));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *p) { labels.print(*p, rows); });
-    preview.resize(900, 640);
+    LabelPreview preview(labels, *source, this);
+    preview.setWindowTitle(QStringLiteral("条码标签预览（%1张）").arg(source->count()));
     showModal(preview);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "masterdata/LabelPrinter.h"
+#include "masterdata/LabelSource.h"
+
+#include <QVariantMap>
 
 #include <QDialog>
 #include <vector>
@@ -23,6 +26,8 @@ public:
 
     // Every row the barcode list shows, as label data (零售价格 with two decimals).
     std::vector<LabelRow> labelRows();
+    // The labels of the rows the barcode list shows, read as they are printed.
+    LabelSource labelSource();
 
 public Q_SLOTS:
     void Button1Click();                                // 查询
@@ -44,4 +49,8 @@ private:
     QAction *N1;
     RecordList *ADOQuery1_;
     RecordList *ADOQuery2_;
+    // What the barcode list shows: its condition and parameters.
+    QString shownWhere_;
+    QVariantMap shownParams_;
+    bool shownLoaded_ = false;
 };
