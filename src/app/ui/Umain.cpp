@@ -489,11 +489,10 @@ void TFmain::applyAvailability()
 
 void TFmain::fitTo(const QRect &available)
 {
-    // Maximised it fills the screen; unmaximised it keeps inside the screen's free
-    // area, so the status bar (where messages appear) is never below its edge.
-    const QSize preferred(1240, 780);
-    const QSize size(qMin(preferred.width(), available.width()), qMin(preferred.height(), available.height()));
-    setGeometry(QRect(available.topLeft(), size));
+    // The whole free area of the screen, as maximised: where no window manager
+    // maximises it the window still fits, and the status bar (where messages
+    // appear) is never below the screen's edge.
+    setGeometry(available);
 }
 
 void TFmain::applyShopSettings()

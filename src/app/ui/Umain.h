@@ -39,8 +39,8 @@ public:
     // Entries and tool buttons whose windows are not part of this build are
     // disabled, with a tooltip that says so (applyRights does this too).
     void applyAvailability();
-    // Sizes and places the window within the available area of a screen (a
-    // 1280x720 screen included), status bar in sight, for when it is not maximised.
+    // Sizes and places the window over the available area of a screen (a 1280x720
+    // screen included), status bar in sight, for when it is not maximised.
     void fitTo(const QRect &available);
 
     // How web addresses and files are opened (the desktop's default program;
