@@ -1,6 +1,7 @@
 #include "masterdata/References.h"
 
 #include "app/Notices.h"
+#include "app/Session.h"
 #include "app/schema/Schema.h"
 
 #include <QStringList>
@@ -84,6 +85,10 @@ void renameBranch(Database &db, const QString &from, const QString &to)
 {
     if (!isRename(from, to)) return;
     carry(db, {{u"库房名称", u"所属分店"}, {u"登陆", u"部门"}}, from, to);
+    // The operator at work may belong to it: the warehouses offered follow.
+    db.afterCommit([from, to] {
+        if (session().CurrentBranch == from) session().CurrentBranch = to;
+    });
     announceChange(db, ChangeNotices::Warehouses | ChangeNotices::MasterData, QStringLiteral("库房名称"));
 }
 

@@ -25,7 +25,8 @@ void renameWarehouse(Database &db, const QString &from, const QString &to);
 // A warehouse may be deleted only when none of its stock rows holds a quantity.
 void refuseWarehouseDelete(Database &db, const QString &name);
 
-// The branch named from is now named to: its warehouses and operators follow.
+// The branch named from is now named to: its warehouses and operators follow,
+// and so does the session of an operator of that branch once it is stored.
 void renameBranch(Database &db, const QString &from, const QString &to);
 
 // The supplier named from is now named to: the purchase documents that name it follow.

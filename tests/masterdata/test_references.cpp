@@ -1,4 +1,5 @@
 #include "app/Notices.h"
+#include "app/Session.h"
 #include "masterdata/test_organisation_support.h"
 #include "ui/PatternWindows.h"
 #include "ui/RecordList.h"
@@ -192,6 +193,7 @@ TEST_P(References, BranchRenameCarriesToItsWarehousesAndOperators)
     run(db(), QStringLiteral("insert into 库房名称 (所属分店,库房名称) values ('东门店','东门仓')"));
     run(db(), QStringLiteral("insert into 库房名称 (所属分店,库房名称) values ('总部','总仓')"));
     run(db(), QStringLiteral("insert into 登陆 (用户,部门) values ('小李','东门店')"));
+    session().CurrentBranch = QStringLiteral("东门店");
     withList(QStringLiteral("TFfendian_shezhi"), [&](QDialog &w) {
         h.modal.on(QStringLiteral("TFfendian_add"), [](QDialog &d) {
             child<QLineEdit>(&d, QStringLiteral("DBEdit1"))->setText(QStringLiteral("东门旗舰店"));
@@ -203,6 +205,7 @@ TEST_P(References, BranchRenameCarriesToItsWarehousesAndOperators)
               QStringList({QStringLiteral("东门旗舰店|东门仓"), QStringLiteral("总部|总仓")}));
     EXPECT_EQ(rows(db(), QStringLiteral("select 部门 from 登陆 where 用户='小李'")), QStringList{QStringLiteral("东门旗舰店")});
     EXPECT_EQ(rows(db(), QStringLiteral("select 部门 from 登陆 where 用户='admin'")), QStringList{QStringLiteral("总部")});
+    EXPECT_EQ(session().CurrentBranch, QStringLiteral("东门旗舰店"));
 }
 
 TEST_P(References, ArticleIsDeletedWithItsBarcodesAndCodesOnlyWhenNothingRefersToIt)
