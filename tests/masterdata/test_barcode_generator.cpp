@@ -207,4 +207,31 @@ TEST_P(BarcodeGeneration, RepeatedBarcodesOfAnOlderDatabaseAreReportedUntilGener
                  DbError);
 }
 
+TEST_P(BarcodeGeneration, StartUpAddsTheIndexToAnOlderDatabaseOrSaysOnceWhyItCannot)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Catalogue c(shop.db());
+    const QString dropIndex = QStringLiteral("drop index ux_商品条码表_商品条码");
+    const auto repeat = [&] {
+        addBarcode(shop.db(), c.b02, QStringLiteral("B02"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral("C0311"));
+    };
+
+    // Without repeats the index is added at start-up, quietly.
+    shop.db().execute(dropIndex);
+    shop.close();
+    EXPECT_TRUE(shop.open().notices.isEmpty());
+    EXPECT_THROW(repeat(), DbError);
+
+    // With one, start-up says so, once, and leaves the data as it is.
+    shop.db().execute(dropIndex);
+    repeat();
+    shop.close();
+    const QStringList notices = shop.open().notices;
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("商品条码表中有1个条码重复使用在多个尺码颜色上（例如：C0311）")))
+        << notices[0].toStdString();
+    EXPECT_EQ(barcodeRows(shop.db()).filter(QStringLiteral("C0311")).size(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BarcodeGeneration, ::testing::ValuesIn(testEngines()), EngineParamName());
