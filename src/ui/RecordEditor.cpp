@@ -174,7 +174,15 @@ void ListWindow::editRecord(const QString &editorClass)
 
 void ListWindow::deleteRecord(bool confirm)
 {
-    if (confirm && !DeleteConfirmation()) return;
+    if (confirm) {
+        // A delete the data does not allow is refused before the question.
+        const QString refused = list_->deleteRefusal();
+        if (!refused.isEmpty()) {
+            messages().error(refused);
+            return;
+        }
+        if (!DeleteConfirmation()) return;
+    }
     list_->deleteCurrent();
 }
 

@@ -742,6 +742,22 @@ void RecordList::cancel()
     saved_.reset();
 }
 
+QString RecordList::deleteRefusal()
+{
+    if (!hook_ || state_ == State::Insert || current_ < 0 || current_ >= int(rows_.size()) || keyIndex_ < 0) return {};
+    RowChange change;
+    change.kind = RowChange::Kind::Delete;
+    change.key = currentKey();
+    change.before = rowMap(rows_[current_]);
+    try {
+        Transaction tx(db_);   // never committed
+        hook_(db_, change);
+    } catch (const DbError &e) {
+        return e.text();
+    }
+    return {};
+}
+
 bool RecordList::deleteCurrent()
 {
     if (state_ == State::Insert) cancel();

@@ -135,6 +135,10 @@ public:
     // a delete. A DbError thrown by the hook refuses the whole change: nothing is
     // stored, the error's text is shown and the row stays as the user left it.
     void setRowHook(RowHook hook) { hook_ = std::move(hook); }
+    // Why the row hook would refuse to delete the current row ("" when it would
+    // not), asked before the user is asked to confirm. Runs the hook in a
+    // transaction that is rolled back: nothing changes.
+    QString deleteRefusal();
 
     // Shows the list in a grid: the given columns in that order (all when empty),
     // read-only except editableColumns, sortable by clicking a title.

@@ -174,6 +174,13 @@ TEST_P(References, WarehouseWithStockIsNotDeleted)
         h.msgs.answers = {true};
         ASSERT_TRUE(click(&w, QStringLiteral("Button3")));
         EXPECT_EQ(h.msgs.errors, QStringList{QStringLiteral("库房“西城店仓”还有库存（共839件），不能删除。")});
+        EXPECT_TRUE(h.msgs.questions.isEmpty());   // refused before the question
+        EXPECT_EQ(rows(db(), QStringLiteral("select count(*) from 库房名称")), QStringList{QStringLiteral("2")});
+        // Stock that arrived after the question is still seen by the delete itself.
+        auto *list = qobject_cast<RecordList *>(child<QTableView>(&w, QStringLiteral("DBGridEh1"))->model());
+        h.msgs.clear();
+        EXPECT_FALSE(list->deleteCurrent());
+        EXPECT_EQ(h.msgs.errors, QStringList{QStringLiteral("库房“西城店仓”还有库存（共839件），不能删除。")});
         EXPECT_EQ(rows(db(), QStringLiteral("select count(*) from 库房名称")), QStringList{QStringLiteral("2")});
 
         // Once its stock is gone it may go; its documents keep their name.
@@ -263,6 +270,7 @@ TEST_P(References, ArticleIsDeletedWithItsBarcodesAndCodesOnlyWhenNothingRefersT
             select(w, QStringLiteral("货号"), QStringLiteral("A01"));
             ASSERT_TRUE(click(&w, QStringLiteral("Button2")));
             EXPECT_EQ(h.msgs.errors, QStringList{QString::fromUtf16(c.message)}) << insert.toStdString();
+            EXPECT_TRUE(h.msgs.questions.isEmpty());
             EXPECT_EQ(counts(), before);
             run(db(), QString::fromUtf16(c.undo));   // for the next case
         }
