@@ -54,6 +54,7 @@ protected:
                     }
                 } else {
                     settings().setValue(key, w->size());
+                    settings().sync();   // column widths too: on disk whenever a window closes
                 }
             }
         }

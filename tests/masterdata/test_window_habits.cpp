@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 
@@ -44,7 +45,11 @@ TEST_F(WindowHabits, WindowSizeAndColumnWidthsAreRememberedAndKeptThroughSortAnd
         static_cast<PatternList &>(w).FormShow();
         EXPECT_EQ(h->sectionSize(c), 177);
     });
-    // A new run: the windows are made afresh.
+    // A new run: the windows are made afresh, the sizes read from the shop folder.
+    {
+        QSettings stored(shop.file(QStringLiteral("窗口布局.ini")), QSettings::IniFormat);
+        EXPECT_EQ(stored.value(QStringLiteral("TFkufang_list/size")).toSize(), QSize(610, 430));
+    }
     resetWindows();
     withList(QStringLiteral("TFkufang_list"), [&](QDialog &w) {
         EXPECT_EQ(w.size(), QSize(610, 430));
