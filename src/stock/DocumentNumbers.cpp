@@ -1,5 +1,7 @@
 #include "stock/DocumentNumbers.h"
 
+#include "app/schema/Schema.h"
+
 namespace {
 
 // Kinds that share a table (receipts and returns, retail and wholesale) are told
@@ -75,29 +77,11 @@ QStringList ensureUniqueDocumentNumbers(Database &db)
     QStringList problems;
     for (const Col &c : cols) {
         const QString table = q(c.table), column = q(c.column);
-        const QString index = QStringLiteral("ux_%1_%2").arg(table, column);
-        Query has(db);
-        has.prepare(db.isSqlite()
-            ? QStringLiteral("select count(*) as n from sqlite_master where type='index' and name=:i")
-            : QStringLiteral("select count(*) as n from pg_indexes where schemaname=current_schema() and indexname=:i"));
-        has.bind(QStringLiteral("i"), index).exec();
-        if (has.next() && has.integer(QStringLiteral("n")) > 0) continue;
-        try {
-            db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, column));
-        } catch (const DbError &) {
-            Query dup(db);
-            dup.exec(QStringLiteral("select %2 as n from %1 group by %2 having count(*)>1 order by %2 limit 20")
-                         .arg(table, column));
-            QStringList numbers;
-            while (dup.next()) {
-                const QString n = dup.text(QStringLiteral("n"));
-                numbers << (n.isEmpty() ? QStringLiteral("（空）") : n);
-            }
-            // No repeated number: the index failed for another reason (a login that
-            // may not change the structure); the number rule's lock still holds.
-            if (!numbers.isEmpty())
-                problems << QStringLiteral("%1.%2：%3").arg(table, column, numbers.join(QStringLiteral("、")));
-        }
+        schema::Repeats repeats;
+        // No repeated number: the index failed for another reason (a login that may
+        // not change the structure); the number rule's lock still holds.
+        if (schema::ensureUniqueIndex(db, table, column, &repeats, 20) || repeats.examples.isEmpty()) continue;
+        problems << QStringLiteral("%1.%2：%3").arg(table, column, repeats.examples.join(QStringLiteral("、")));
     }
     return problems;
 }
