@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/StockFixture.h"
+#include "app/Database.h"
+#include "ui/RecordList.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Shop data for the goods-out and count tests, on top of the shared stock fixture.
+namespace outfixture {
+
+using fixture::exec;
+
+inline QVariant scalar(Database &db, const QString &sql, const QVariantMap &params = {})
+{
+    Query q(db);
+    q.prepare(sql);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.exec();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+inline qint64 count(Database &db, const QString &sql, const QVariantMap &params = {})
+{
+    return sqlvalue::wholeNumber(scalar(db, sql, params));
+}
+
+inline Money money(Database &db, const QString &sql, const QVariantMap &params = {})
+{
+    return Money::fromVariant(scalar(db, sql, params));
+}
+
+inline void addSupplier(Database &db, const QString &name, const QString &payable)
+{
+    exec(db, QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values (:n,:p)"),
+         {{QStringLiteral("n"), name}, {QStringLiteral("p"), payable}});
+}
+
+// A stored purchase document header.
+inline void addDocument(Database &db, const QString &number, const QString &kind, const QDate &day,
+                        const QString &payable, const QString &paid, const QString &supplier = QStringLiteral("甲供货商"))
+{
+    exec(db, QStringLiteral("insert into 出库入库总表 (单据编号,货单辅助编号,单据类型,填表日期,库房名称,供货商,应付货款,实付货款,经手员工,备注) "
+                            "values (:no,:aux,:k,:d,:w,:s,:p,:paid,:e,:r)"),
+         {{QStringLiteral("no"), number}, {QStringLiteral("aux"), number.mid(2)}, {QStringLiteral("k"), kind},
+          {QStringLiteral("d"), day}, {QStringLiteral("w"), QStringLiteral("总仓")}, {QStringLiteral("s"), supplier},
+          {QStringLiteral("p"), payable}, {QStringLiteral("paid"), paid}, {QStringLiteral("e"), QStringLiteral("小王")},
+          {QStringLiteral("r"), QString()}});
+}
+
+// A stored line of such a document.
+inline void addDocumentLine(Database &db, const QString &number, const QString &kind, const QDate &day, qint64 article,
+                            const QString &name, int quantity, const QString &price, const QString &key)
+{
+    exec(db, QStringLiteral("insert into 出库入库明细表 (填表日期,单据编号,库房名称,经手员工,单据类型,商品名称,商品编码,数量,货号,进价,金额,临时码) "
+                            "values (:d,:no,:w,:e,:k,:n,:a,:q,:h,:p,:amt,:key)"),
+         {{QStringLiteral("d"), day}, {QStringLiteral("no"), number}, {QStringLiteral("w"), QStringLiteral("总仓")},
+          {QStringLiteral("e"), QStringLiteral("小王")}, {QStringLiteral("k"), kind}, {QStringLiteral("n"), name},
+          {QStringLiteral("a"), article}, {QStringLiteral("q"), quantity}, {QStringLiteral("h"), QString()},
+          {QStringLiteral("p"), price},
+          {QStringLiteral("amt"), QVariant::fromValue(Money::parse(price).value_or(Money()) * Money::fromInt(quantity))},
+          {QStringLiteral("key"), key}});
+}
+
+inline void addReceiptSizeLine(Database &db, const QString &number, qint64 article, const QString &size,
+                               const QString &colour, int quantity, const QString &key)
+{
+    exec(db, QStringLiteral("insert into 入库尺码明细表 (单据编号,商品编码,尺码,颜色,数量,临时码) values (:no,:a,:s,:c,:q,:k)"),
+         {{QStringLiteral("no"), number}, {QStringLiteral("a"), article}, {QStringLiteral("s"), size},
+          {QStringLiteral("c"), colour}, {QStringLiteral("q"), quantity}, {QStringLiteral("k"), key}});
+}
+
+inline QStringList column(RecordList &list, const QString &name)
+{
+    list.fetchAll();
+    QStringList r;
+    const int c = list.columnIndex(name);
+    for (int i = 0; i < list.rowCount(); ++i) r << list.data(list.index(i, c)).toString();   // as the grid shows it
+    return r;
+}
+
+// Stock of one size row ("" when there is none).
+inline QString sizeStock(Database &db, qint64 article, const QString &warehouse, const QString &size, const QString &colour)
+{
+    const QVariant v = scalar(db, QStringLiteral("select 数量 from 库存尺码表 where 商品编码=:a and 库房名称=:w and 商品尺码=:s and 颜色=:c"),
+                              {{QStringLiteral("a"), article}, {QStringLiteral("w"), warehouse},
+                               {QStringLiteral("s"), size}, {QStringLiteral("c"), colour}});
+    return v.isValid() ? Money::fromVariant(v).toString() : QString();
+}
+
+inline QString warehouseStock(Database &db, qint64 article, const QString &warehouse)
+{
+    const QVariant v = scalar(db, QStringLiteral("select 数量 from 库存总表 where 商品编码=:a and 库房名称=:w"),
+                              {{QStringLiteral("a"), article}, {QStringLiteral("w"), warehouse}});
+    return v.isValid() ? Money::fromVariant(v).toString() : QString();
+}
+
+inline QString articleTotal(Database &db, qint64 article)
+{
+    return money(db, QStringLiteral("select 数量 from 商品列表 where id=:a"), {{QStringLiteral("a"), article}}).toString();
+}
+
+inline QString sumOverWarehouses(Database &db, qint64 article)
+{
+    return money(db, QStringLiteral("select sum(数量) from 库存总表 where 商品编码=:a"), {{QStringLiteral("a"), article}}).toString();
+}
+
+} // namespace outfixture
