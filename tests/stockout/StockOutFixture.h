@@ -108,3 +108,45 @@ inline QString sumOverWarehouses(Database &db, qint64 article)
 }
 
 } // namespace outfixture
+
+namespace outfixture {
+
+inline void addBarcode(Database &db, qint64 article, const QString &size, const QString &colour, const QString &code)
+{
+    exec(db, QStringLiteral("insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) values (:a,'',:c,:s,:b)"),
+         {{QStringLiteral("a"), article}, {QStringLiteral("c"), colour}, {QStringLiteral("s"), size}, {QStringLiteral("b"), code}});
+}
+
+// A shop with two articles of sizes S/M/L by colours 黑/白, two warehouses with
+// stock, barcodes and a supplier; 商品列表.数量 is the sum over the warehouses.
+struct GoodsShop {
+    qint64 shirt = 0, coat = 0;
+    explicit GoodsShop(Database &db)
+    {
+        fixture::addSizes(db, QStringLiteral("上衣"), {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")});
+        fixture::addColours(db, QStringLiteral("基本色"), {QStringLiteral("黑"), QStringLiteral("白")});
+        fixture::addWarehouse(db, QStringLiteral("总仓"));
+        fixture::addWarehouse(db, QStringLiteral("分仓"));
+        shirt = fixture::addArticle(db, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("上衣"), QStringLiteral("基本色"));
+        coat = fixture::addArticle(db, QStringLiteral("大衣"), QStringLiteral("C01"), QStringLiteral("上衣"), QStringLiteral("基本色"));
+        stock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("总仓"), QStringLiteral("S"), QStringLiteral("黑"), 5);
+        stock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("白"), 2);
+        stock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("分仓"), QStringLiteral("S"), QStringLiteral("黑"), 4);
+        stock(db, coat, QStringLiteral("大衣"), QStringLiteral("C01"), QStringLiteral("总仓"), QStringLiteral("L"), QStringLiteral("白"), 3);
+        // A barcode that begins another one: lookups must never match a leading part.
+        addBarcode(db, shirt, QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("6901"));
+        addBarcode(db, shirt, QStringLiteral("M"), QStringLiteral("黑"), QStringLiteral("69012"));
+        addBarcode(db, shirt, QStringLiteral("M"), QStringLiteral("白"), QStringLiteral("6902"));
+        addBarcode(db, coat, QStringLiteral("L"), QStringLiteral("白"), QStringLiteral("7701"));
+        addBarcode(db, coat, QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("7702"));
+        addSupplier(db, QStringLiteral("甲供货商"), QStringLiteral("1000"));
+    }
+    static void stock(Database &db, qint64 article, const QString &name, const QString &no, const QString &warehouse,
+                      const QString &size, const QString &colour, int quantity)
+    {
+        fixture::addStock(db, article, name, no, warehouse, size, colour, quantity);
+        exec(db, QStringLiteral("update 商品列表 set 数量=数量+:q where id=:a"), {{QStringLiteral("q"), quantity}, {QStringLiteral("a"), article}});
+    }
+};
+
+} // namespace outfixture
