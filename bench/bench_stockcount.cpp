@@ -87,6 +87,11 @@ public:
     static void run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
     {
         QSqlQuery q(db);
+        if (values.isEmpty()) {
+            // Transaction control cannot be prepared on a server.
+            if (!q.exec(sql)) throw DbError(q.lastError().text() + u' ' + sql);
+            return;
+        }
         if (!q.prepare(sql)) throw DbError(q.lastError().text() + u' ' + sql);
         for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
         if (!q.exec()) throw DbError(q.lastError().text() + u' ' + sql);
@@ -123,6 +128,17 @@ public:
 
     void import()
     {
+        if (sqlite_) {
+            run(temp_, QStringLiteral("attach database ? as qv_main"), {main_.databaseName()});
+            run(temp_, QStringLiteral("BEGIN"));
+            run(temp_, QStringLiteral("delete from 库存盘点临时表"));
+            run(temp_, QStringLiteral("insert into 库存盘点临时表 (商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,备注) "
+                                      "select cast(商品编码 as text),商品名称,商品条码,商品尺码,颜色,货号,0,数量,'' "
+                                      "from qv_main.库存尺码表 where 库房名称=? order by 商品编码,id"), {kWarehouse});
+            run(temp_, QStringLiteral("COMMIT"));
+            run(temp_, QStringLiteral("detach database qv_main"));
+            return;
+        }
         run(temp_, QStringLiteral("BEGIN"));
         run(temp_, QStringLiteral("delete from 库存盘点临时表"));
         QSqlQuery src(main_);
@@ -144,10 +160,20 @@ public:
         run(temp_, QStringLiteral("update 库存盘点临时表 set 实盘数=0 where 实盘数 is null"));
         run(temp_, QStringLiteral("update 库存盘点临时表 set 差异数=实盘数-coalesce(账面数,0)"));
         run(temp_, QStringLiteral("COMMIT"));
+        if (sqlite_) run(main_, QStringLiteral("attach database ? as qv_temp"), {temp_.databaseName()});
         run(main_, sqlite_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         run(main_, QStringLiteral("insert into 库存盘点总表 (库房名称,盘点人,盘点备注,盘点时间,盘点编号,辅助编号,状态) values (?,?,?,?,?,?,?)"),
             {kWarehouse, QStringLiteral("admin"), QString(), sqlvalue::momentText(QDateTime::currentDateTime()), number,
              number.mid(2), QStringLiteral("未审核")});
+        if (sqlite_) {
+            run(main_, QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
+                                      "select ?,case when trim(coalesce(商品编码,''))='' then null else cast(商品编码 as integer) end,"
+                                      "商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 from qv_temp.库存盘点临时表 order by 编号"),
+                {number});
+            run(main_, QStringLiteral("COMMIT"));
+            run(main_, QStringLiteral("detach database qv_temp"));
+            return;
+        }
         QSqlQuery src(temp_);
         src.setForwardOnly(true);
         if (!src.exec(QStringLiteral("select 商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 from 库存盘点临时表 order by 编号")))
@@ -332,11 +358,13 @@ int main(int argc, char *argv[])
         std::printf("%s, warehouse of %lld size rows, %d runs (median)\n\n| Step | Program | Database alone | Ratio | Note |\n|---|---:|---:|---:|---|\n",
                     network ? "PostgreSQL" : "SQLite", rows, runs);
         row(QStringLiteral("Import book quantities (导入全部商品)"), median(pImport), median(bImport),
-            QStringLiteral("库存尺码表 → 库存盘点临时表, one scratch transaction, %1 rows a statement").arg(960 / 7));
+            network ? QStringLiteral("库存尺码表 → 库存盘点临时表, one scratch transaction, %1 rows a statement").arg(960 / 7)
+                    : QStringLiteral("库存尺码表 → 库存盘点临时表, one insert…select with data.mdb attached to temp.mdb"));
         row(QStringLiteral("Count grid opens (first page and footer sums)"), median(pGrid), median(bGrid),
             QStringLiteral("RecordList over the scratch lines; bare: limit 256 and one sum statement"));
         row(QStringLiteral("Save the count (保存盘点单据)"), median(pSave), median(bSave),
-            QStringLiteral("number, header, lines in batches, one transaction"));
+            network ? QStringLiteral("number, header, lines %1 rows a statement, one transaction").arg(6000 / 12)
+                    : QStringLiteral("number, header, lines by one insert…select with temp.mdb attached, one transaction"));
         row(QStringLiteral("Approve the count (审核)"), median(pApprove), median(bApprove),
             QStringLiteral("state, article totals, delete and insert…select of both stock tables, one transaction"));
         std::fprintf(stderr, "progress callbacks: %lld\n", progressCalls);

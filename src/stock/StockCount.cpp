@@ -105,6 +105,38 @@ void ensureScanIndex(Database &temp)
     temp.execute(QStringLiteral("create index if not exists ix_库存盘点临时表_盘点查找 on 库存盘点临时表 (商品编码,尺码,颜色)"));
 }
 
+// Another SQLite file of this workstation attached to a connection for the life
+// of the object, so rows move between the two in one insert…select instead of
+// passing through the program. Only outside a transaction (SQLite's rule).
+class Attached {
+public:
+    Attached(Database &db, const QString &file, const QString &alias) : db_(db), alias_(alias)
+    {
+        Query q(db_);
+        q.prepare(QStringLiteral("attach database :file as ") + alias_);
+        q.bind(QStringLiteral("file"), file).exec();
+    }
+    ~Attached()
+    {
+        try {
+            db_.execute(QStringLiteral("detach database ") + alias_);
+        } catch (const DbError &) {
+            // Still in use by a statement not yet finished: it goes with the connection.
+        }
+    }
+    Attached(const Attached &) = delete;
+    Attached &operator=(const Attached &) = delete;
+
+private:
+    Database &db_;
+    QString alias_;
+};
+
+bool canAttach(Database &to, Database &other)
+{
+    return to.isSqlite() && other.isSqlite() && !to.inTransaction() && !other.location().isEmpty();
+}
+
 int rowsPerStatement(const Database &db, int params)
 {
     // SQLite takes at most 999 parameters a statement in older builds.
@@ -119,6 +151,21 @@ qint64 importBook(Database &main, Database &temp, const QString &warehouse, cons
                                  QStringLiteral("库房名称"), warehouse);
     if (progress) progress(0, total);
     ensureScanIndex(temp);
+    if (canAttach(temp, main)) {
+        // Both are files of this workstation: one set-based statement.
+        Attached books(temp, main.location(), QStringLiteral("qv_main"));
+        Transaction tx(temp);
+        temp.execute(QStringLiteral("delete from 库存盘点临时表"));
+        Query q(temp);
+        q.prepare(QStringLiteral("insert into 库存盘点临时表 (商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,备注) "
+                                 "select cast(商品编码 as text),商品名称,商品条码,商品尺码,颜色,货号,0,数量,'' "
+                                 "from qv_main.库存尺码表 where 库房名称=:库房名称 order by 商品编码,id"));
+        q.bind(QStringLiteral("库房名称"), warehouse).exec();
+        const qint64 done = q.numRowsAffected();
+        tx.commit();
+        if (progress) progress(done, qMax(total, done));
+        return done;
+    }
     main.ensureConnected();
     Transaction tx(temp);
     temp.execute(QStringLiteral("delete from 库存盘点临时表"));
@@ -257,6 +304,8 @@ DocumentNumber save(Database &main, Database &temp, const QString &warehouse, co
     const qint64 total = totals(temp).lines;
     if (progress) progress(0, total);
 
+    std::optional<Attached> lines;
+    if (canAttach(main, temp)) lines.emplace(main, temp.location(), QStringLiteral("qv_temp"));
     Transaction tx(main);
     main.lockPostings();
     const DocumentNumber number = NextDocumentNumber(main, DocumentKind::StockCount, context.moment.date());
@@ -272,6 +321,17 @@ DocumentNumber save(Database &main, Database &temp, const QString &warehouse, co
         .bind(QStringLiteral("状态"), notApproved())
         .exec();
 
+    if (lines) {
+        Query q(main);
+        q.prepare(QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
+                                 "select :盘点编号,case when trim(coalesce(商品编码,''))='' then null else cast(商品编码 as integer) end,"
+                                 "商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 from qv_temp.库存盘点临时表 order by 编号"));
+        q.bind(QStringLiteral("盘点编号"), number.number).exec();
+        const qint64 done = q.numRowsAffected();
+        tx.commit();
+        if (progress) progress(done, qMax(done, total));
+        return number;
+    }
     QSqlQuery rows = streamed(temp,
                               QStringLiteral("select 商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 "
                                              "from 库存盘点临时表 order by 编号"),

@@ -86,7 +86,7 @@ TEST_P(StockOutWindows, AReturnIsEnteredThroughThePickerAndGridAndPostedOrKeptOn
                 EXPECT_FALSE(e.isVisible());
             });
             auto *stock = child<QTableView>(&d, QStringLiteral("DBGridEh1"));
-            Q_EMIT stock->doubleClicked(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), QStringLiteral("衬衫")), 0));
+            Q_EMIT stock->activated(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), QStringLiteral("衬衫")), 0));
             EXPECT_EQ(column(picker.lineList(), QStringLiteral("数量")), QStringList{QStringLiteral("3")});
             ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
         });
@@ -125,7 +125,7 @@ TEST_P(StockOutWindows, AReturnIsEnteredThroughThePickerAndGridAndPostedOrKeptOn
                 ASSERT_TRUE(click(&e, QStringLiteral("Button1")));
             });
             Q_EMIT child<QTableView>(&d, QStringLiteral("DBGridEh1"))
-                ->doubleClicked(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), QStringLiteral("大衣")), 0));
+                ->activated(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), QStringLiteral("大衣")), 0));
         });
         ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
         exec(db, QStringLiteral("delete from 商品列表 where id=:a"), {{QStringLiteral("a"), g.coat}});

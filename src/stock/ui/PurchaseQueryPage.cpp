@@ -237,15 +237,18 @@ void PurchaseQueryPage::Button5Click()
         if (rb1->isChecked()) {
             const auto st = purchasequery::documents(f);
             ADOQuery4->load(st.sql, st.params);
+            DBGridEh4->resizeColumnsToContents();
             showSums(*ADOQuery4, DBGridEh4Footer, st.sumColumns, st.sumColumns);
             showDocumentLines();
         } else if (rb2->isChecked()) {
             const auto st = purchasequery::lines(f);
             ADOQuery3->load(st.sql, st.params);
+            DBGridEh3->resizeColumnsToContents();
             showSums(*ADOQuery3, DBGridEh3Footer, st.sumColumns, st.sumColumns);
         } else {
             const auto st = purchasequery::summary(f);
             ADOQuery2->load(st.sql, st.params);
+            DBGridEh2->resizeColumnsToContents();
             showSums(*ADOQuery2, DBGridEh2Footer, st.sumColumns, names({u"数量", u"金额"}));
         }
     });
@@ -256,6 +259,7 @@ void PurchaseQueryPage::showDocumentLines()
     guarded([&] {
         const auto st = purchasequery::documentLines(currentDocumentNumber());
         ADOQuery5->load(st.sql, st.params);
+        DBGridEh5->resizeColumnsToContents();
         showSums(*ADOQuery5, DBGridEh5Footer, st.sumColumns, st.sumColumns);
         showBreakdown();
     });

@@ -166,6 +166,7 @@ void TFcaigou_tuihuo::loadLines()
 {
     guarded([&] {
         ADOQuery1->load(QStringLiteral("select * from 出库临时表 order by id"));
+        DBGridEh1->resizeColumnsToContents();
         DBGridEh1Footer->setText(QStringLiteral("数量合计：") + ADOQuery1->sums({QStringLiteral("数量")})[0].toString());
     });
 }

@@ -55,8 +55,8 @@ TFchuku::TFchuku(QWidget *parent) : QDialog(parent)
                                   QStringLiteral("库房名称"), QStringLiteral("货号")});
     ADOQuery2->attach(DBGridEh2, {QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("商品编码"), QStringLiteral("货号")});
 
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFchuku::DBGridEh1DblClick);
-    connect(DBGridEh1, &QTableView::activated, this, &TFchuku::DBGridEh1DblClick);   // Enter on an article
+    // A double click on an article, or Enter on it.
+    connect(DBGridEh1, &QTableView::activated, this, &TFchuku::DBGridEh1DblClick);
     connect(Button1, &QPushButton::clicked, this, &TFchuku::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFchuku::Button2Click);
     resize(980, 600);
@@ -73,13 +73,17 @@ void TFchuku::FormShow()
     guarded([&] {
         ADOQuery1->load(QStringLiteral("select * from 库存总表 where 库房名称=:库房名称 order by 商品编码"),
                         {{QStringLiteral("库房名称"), warehouse}});
+        DBGridEh1->resizeColumnsToContents();
     });
     loadLines();
 }
 
 void TFchuku::loadLines()
 {
-    guarded([&] { ADOQuery2->load(QStringLiteral("select * from 出库临时表 order by id")); });
+    guarded([&] {
+        ADOQuery2->load(QStringLiteral("select * from 出库临时表 order by id"));
+        DBGridEh2->resizeColumnsToContents();
+    });
 }
 
 void TFchuku::DBGridEh1DblClick(const QModelIndex &index)

@@ -240,6 +240,7 @@ void TFkucun_pandian::loadLines(qint64 fromLine)
     guarded([&] {
         const auto st = stockcount::linesStatement(fromLine);
         ADOQuery1->load(st.sql, st.params);
+        DBGridEh1->resizeColumnsToContents();   // to the rows now fetched
     });
     showTotals();
 }
@@ -361,6 +362,7 @@ void TFkucun_pandian::Button4Click()
     guarded([&] {
         const auto st = stockcount::countsStatement(state);
         ADOQuery2->load(st.sql, st.params);
+        DBGridEh2->resizeColumnsToContents();
     });
     showCountLines();
 }
@@ -370,6 +372,7 @@ void TFkucun_pandian::showCountLines()
     guarded([&] {
         const auto st = stockcount::countLinesStatement(ADOQuery2->current(QStringLiteral("盘点编号")).toString());
         ADOQuery3->load(st.sql, st.params);
+        DBGridEh3->resizeColumnsToContents();
         const QStringList cols = {QStringLiteral("账面数"), QStringLiteral("实盘数"), QStringLiteral("差异数")};
         DBGridEh3Footer->setText(sumsText(cols, ADOQuery3->sums(cols)));
     });
