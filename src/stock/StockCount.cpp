@@ -154,15 +154,27 @@ qint64 importBook(Database &main, Database &temp, const QString &warehouse, cons
     if (canAttach(temp, main)) {
         // Both are files of this workstation: one set-based statement.
         Attached books(temp, main.location(), QStringLiteral("qv_main"));
-        Transaction tx(temp);
-        temp.execute(QStringLiteral("delete from 库存盘点临时表"));
-        Query q(temp);
-        q.prepare(QStringLiteral("insert into 库存盘点临时表 (商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,备注) "
-                                 "select cast(商品编码 as text),商品名称,商品条码,商品尺码,颜色,货号,0,数量,'' "
-                                 "from qv_main.库存尺码表 where 库房名称=:库房名称 order by 商品编码,id"));
-        q.bind(QStringLiteral("库房名称"), warehouse).exec();
-        const qint64 done = q.numRowsAffected();
-        tx.commit();
+        // A deferred transaction: it writes the scratch file only and merely reads
+        // data.mdb, so other workstations' postings never wait for it (an
+        // immediate one would take data.mdb's write lock too).
+        temp.execute(QStringLiteral("BEGIN"));
+        qint64 done = 0;
+        try {
+            temp.execute(QStringLiteral("delete from 库存盘点临时表"));
+            Query q(temp);
+            q.prepare(QStringLiteral("insert into 库存盘点临时表 (商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,备注) "
+                                     "select cast(商品编码 as text),商品名称,商品条码,商品尺码,颜色,货号,0,数量,'' "
+                                     "from qv_main.库存尺码表 where 库房名称=:库房名称 order by 商品编码,id"));
+            q.bind(QStringLiteral("库房名称"), warehouse).exec();
+            done = q.numRowsAffected();
+            temp.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                temp.execute(QStringLiteral("ROLLBACK"));
+            } catch (const DbError &) {
+            }
+            throw;
+        }
         if (progress) progress(done, qMax(total, done));
         return done;
     }

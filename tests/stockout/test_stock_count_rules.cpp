@@ -184,4 +184,44 @@ TEST_P(StockCountRules, AnEmptyCountEmptiesTheWarehouseAndTheStateFilterIsBound)
     EXPECT_EQ(listed(QStringLiteral("x' or '1'='1")), 0);
 }
 
+TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    Database &temp = shop.temp();
+    // 1,234 size rows: several full batches of every batched statement and a partial one.
+    const int articles = 42, perArticle = 30, rows = 1234;
+    qint64 total = 0;
+    {
+        Transaction tx(db);
+        Query a(db), r(db);
+        a.prepare(QStringLiteral("insert into 商品列表 (商品名称,货号,数量) values (:n,:h,0) returning id"));
+        r.prepare(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,商品条码,货号) values (:a,'大仓',:s,:c,:q,:n,:b,:h)"));
+        int made = 0;
+        for (int i = 0; i < articles; ++i) {
+            const qint64 id = a.bind(QStringLiteral("n"), QStringLiteral("商品%1").arg(i)).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).execReturningKey();
+            for (int k = 0; k < perArticle && made < rows; ++k, ++made) {
+                r.bind(QStringLiteral("a"), id).bind(QStringLiteral("s"), QStringLiteral("S%1").arg(k / 5)).bind(QStringLiteral("c"), QStringLiteral("C%1").arg(k % 5))
+                    .bind(QStringLiteral("q"), made % 9).bind(QStringLiteral("n"), QStringLiteral("商品%1").arg(i))
+                    .bind(QStringLiteral("b"), QStringLiteral("B%1").arg(made)).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).exec();
+                total += made % 9;
+            }
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(stockcount::importBook(db, temp, QStringLiteral("大仓")), rows);
+    EXPECT_EQ(money(temp, QStringLiteral("select sum(账面数) from 库存盘点临时表")), Money::fromInt(total));
+    EXPECT_EQ(count(temp, QStringLiteral("select count(distinct 商品条码) from 库存盘点临时表")), rows);
+    // Everything counted one more than booked.
+    exec(temp, QStringLiteral("update 库存盘点临时表 set 实盘数=账面数+1"));
+    const DocumentNumber n = stockcount::save(db, temp, QStringLiteral("大仓"), QString(), counter());
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from 库存盘点明细表 where 盘点编号=:n and 差异数=1"), {{QStringLiteral("n"), n.number}}), rows);
+    stockcount::approve(db, n.number);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from 库存尺码表 where 库房名称='大仓'")), rows);
+    EXPECT_EQ(money(db, QStringLiteral("select sum(数量) from 库存尺码表 where 库房名称='大仓'")), Money::fromInt(total + rows));
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from 库存总表 where 库房名称='大仓'")), articles);
+    EXPECT_EQ(money(db, QStringLiteral("select sum(数量) from 商品列表")), Money::fromInt(total + rows));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StockCountRules, ::testing::ValuesIn(testEngines()), EngineParamName());
