@@ -68,14 +68,13 @@ private:
     std::vector<QVariant> pending_;
 };
 
-// A stored quantity or amount as a bound value: whole numbers as integers, other
-// values as exact four-decimal text; empty stays empty.
+// A stored quantity or amount passed on as the source engine gave it: exact
+// numeric text from a server, an integer or a binary double of up to four
+// decimals (the scratch table's currency values) from SQLite; both engines read
+// either into their numeric columns exactly. Empty stays empty.
 QVariant numberValue(const QVariant &v)
 {
-    if (v.isNull()) return QVariant(QMetaType::fromType<qlonglong>());
-    const Money m = Money::fromVariant(v);
-    if (m.units() % Money::kScale == 0) return QVariant(qlonglong(m.units() / Money::kScale));
-    return QVariant(m.toSqlText());
+    return v.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : v;
 }
 
 QVariant textValue(const QVariant &v) { return v.isNull() ? QVariant(QString()) : QVariant(v.toString()); }
