@@ -179,6 +179,8 @@ TFkucun_pandian::TFkucun_pandian(QWidget *parent) : QDialog(parent)
     connect(Button5, &QPushButton::clicked, this, &TFkucun_pandian::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TFkucun_pandian::Button6Click);
     connect(Edit2, &QLineEdit::returnPressed, this, &TFkucun_pandian::Edit2KeyPress);
+    // Enter in the remark saves the count.
+    connect(Edit1, &QLineEdit::returnPressed, this, &TFkucun_pandian::Button2Click);
     connect(DBGridEh2, &QTableView::clicked, this, &TFkucun_pandian::DBGridEh2CellClick);
     connect(ADOQuery2, &RecordList::currentRowChanged, this, [this](int) { showCountLines(); });
     // A counted quantity is stored as soon as it is typed (Enter or leaving the
