@@ -111,9 +111,13 @@ class Attached {
 public:
     Attached(Database &db, const QString &file, const QString &alias) : db_(db), alias_(alias)
     {
-        Query q(db_);
-        q.prepare(QStringLiteral("attach database :file as ") + alias_);
-        q.bind(QStringLiteral("file"), file).exec();
+        try {
+            attach(file);
+        } catch (const DbError &) {
+            // Left attached by an earlier step whose detach was refused: once more.
+            db_.execute(QStringLiteral("detach database ") + alias_);
+            attach(file);
+        }
     }
     ~Attached()
     {
@@ -127,6 +131,13 @@ public:
     Attached &operator=(const Attached &) = delete;
 
 private:
+    void attach(const QString &file)
+    {
+        Query q(db_);
+        q.prepare(QStringLiteral("attach database :file as ") + alias_);
+        q.bind(QStringLiteral("file"), file).exec();
+    }
+
     Database &db_;
     QString alias_;
 };

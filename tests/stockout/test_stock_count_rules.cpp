@@ -213,6 +213,15 @@ TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
     EXPECT_EQ(stockcount::importBook(db, temp, QStringLiteral("大仓")), rows);
     EXPECT_EQ(money(temp, QStringLiteral("select sum(账面数) from 库存盘点临时表")), Money::fromInt(total));
     EXPECT_EQ(count(temp, QStringLiteral("select count(distinct 商品条码) from 库存盘点临时表")), rows);
+    {
+        // The count grid reads one page, whatever the number of lines.
+        RecordList grid(temp, QStringLiteral("库存盘点临时表"));
+        const auto st = stockcount::linesStatement();
+        grid.load(st.sql, st.params);
+        EXPECT_GT(grid.rowCount(), 0);
+        EXPECT_LT(grid.rowsRead(), rows / 2);
+        EXPECT_EQ(grid.sums({QStringLiteral("账面数")})[0], Money::fromInt(total));
+    }
     // Everything counted one more than booked.
     exec(temp, QStringLiteral("update 库存盘点临时表 set 实盘数=账面数+1"));
     const DocumentNumber n = stockcount::save(db, temp, QStringLiteral("大仓"), QString(), counter());
