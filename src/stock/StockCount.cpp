@@ -79,6 +79,25 @@ QVariant numberValue(const QVariant &v)
 
 QVariant textValue(const QVariant &v) { return v.isNull() ? QVariant(QString()) : QVariant(v.toString()); }
 
+// One value as an element of a PostgreSQL array literal: quoted, with quotes and
+// backslashes escaped, or NULL. The literal is a bound parameter, never statement
+// text.
+void appendElement(QString &array, const QVariant &v)
+{
+    if (!array.isEmpty()) array += u',';
+    if (v.isNull()) {
+        array += QStringLiteral("NULL");
+        return;
+    }
+    const QString text = v.toString();
+    array += u'"';
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\') array += u'\\';
+        array += c;
+    }
+    array += u'"';
+}
+
 // A result read once from start to end, without keeping the whole of it.
 QSqlQuery streamed(Database &db, const QString &sql, const QVariantList &values)
 {
@@ -358,6 +377,42 @@ DocumentNumber save(Database &main, Database &temp, const QString &warehouse, co
                               QStringLiteral("select 商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 "
                                              "from 库存盘点临时表 order by 编号"),
                               {});
+    if (!main.isSqlite()) {
+        // On a server each column travels as one array parameter and unnest()
+        // makes the rows: tens of thousands of lines to a statement of twelve
+        // parameters, instead of a parameter per value.
+        Query insert(main);
+        insert.prepare(QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
+                                      "select cast(:盘点编号 as text),* from unnest(cast(:a0 as integer[]),cast(:a1 as text[]),"
+                                      "cast(:a2 as text[]),cast(:a3 as text[]),cast(:a4 as text[]),cast(:a5 as text[]),"
+                                      "cast(:a6 as numeric[]),cast(:a7 as numeric[]),cast(:a8 as numeric[]),cast(:a9 as numeric[]),"
+                                      "cast(:a10 as text[]))"));
+        constexpr int kColumns = 11, kRows = 20000;
+        std::vector<QString> arrays(kColumns);
+        int pending = 0;
+        auto flush = [&] {
+            if (pending == 0) return;
+            insert.bind(QStringLiteral("盘点编号"), number.number);
+            for (int c = 0; c < kColumns; ++c) insert.bind(QStringLiteral("a%1").arg(c), u'{' + arrays[size_t(c)] + u'}');
+            insert.exec();
+            for (QString &a : arrays) a.clear();
+            pending = 0;
+        };
+        qint64 done = 0;
+        while (rows.next()) {
+            const QString code = rows.value(0).toString().trimmed();
+            appendElement(arrays[0], code.isEmpty() ? QVariant() : QVariant(QString::number(sqlvalue::wholeNumber(code))));
+            for (int c = 1; c < kColumns; ++c) appendElement(arrays[size_t(c)], rows.value(c));
+            if (++pending == kRows) flush();
+            if (++done % 8192 == 0 && progress) progress(done, total);
+        }
+        if (rows.lastError().isValid()) temp.raise(rows.lastError());
+        rows.finish();
+        flush();
+        tx.commit();
+        if (progress) progress(done, qMax(done, total));
+        return number;
+    }
     BatchInsert insert(main,
                        QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) values "),
                        QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)"), 12, rowsPerStatement(main, 12));

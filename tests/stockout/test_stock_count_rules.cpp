@@ -192,6 +192,8 @@ TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
     Database &temp = shop.temp();
     // 1,234 size rows: several full batches of every batched statement and a partial one.
     const int articles = 42, perArticle = 30, rows = 1234;
+    // Text that means something to statements and array literals arrives as typed.
+    const QString tricky = QStringLiteral("引号\"反斜杠\\逗号,括号{}NULL'");
     qint64 total = 0;
     {
         Transaction tx(db);
@@ -200,10 +202,11 @@ TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
         r.prepare(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,商品条码,货号) values (:a,'大仓',:s,:c,:q,:n,:b,:h)"));
         int made = 0;
         for (int i = 0; i < articles; ++i) {
-            const qint64 id = a.bind(QStringLiteral("n"), QStringLiteral("商品%1").arg(i)).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).execReturningKey();
+            const QString name = i == 0 ? tricky : QStringLiteral("商品%1").arg(i);
+            const qint64 id = a.bind(QStringLiteral("n"), name).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).execReturningKey();
             for (int k = 0; k < perArticle && made < rows; ++k, ++made) {
                 r.bind(QStringLiteral("a"), id).bind(QStringLiteral("s"), QStringLiteral("S%1").arg(k / 5)).bind(QStringLiteral("c"), QStringLiteral("C%1").arg(k % 5))
-                    .bind(QStringLiteral("q"), made % 9).bind(QStringLiteral("n"), QStringLiteral("商品%1").arg(i))
+                    .bind(QStringLiteral("q"), made % 9).bind(QStringLiteral("n"), name)
                     .bind(QStringLiteral("b"), QStringLiteral("B%1").arg(made)).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).exec();
                 total += made % 9;
             }
@@ -226,6 +229,7 @@ TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
     exec(temp, QStringLiteral("update 库存盘点临时表 set 实盘数=账面数+1"));
     const DocumentNumber n = stockcount::save(db, temp, QStringLiteral("大仓"), QString(), counter());
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from 库存盘点明细表 where 盘点编号=:n and 差异数=1"), {{QStringLiteral("n"), n.number}}), rows);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from 库存盘点明细表 where 商品名称=:t"), {{QStringLiteral("t"), tricky}}), perArticle);
     stockcount::approve(db, n.number);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from 库存尺码表 where 库房名称='大仓'")), rows);
     EXPECT_EQ(money(db, QStringLiteral("select sum(数量) from 库存尺码表 where 库房名称='大仓'")), Money::fromInt(total + rows));
