@@ -178,6 +178,40 @@ public:
         src.setForwardOnly(true);
         if (!src.exec(QStringLiteral("select 商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 from 库存盘点临时表 order by 编号")))
             throw DbError(src.lastError().text());
+        if (!sqlite_) {
+            // One array literal per column, 20,000 lines a statement, as the program.
+            QSqlQuery ins(main_);
+            if (!ins.prepare(QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
+                                            "select cast(? as text),* from unnest(cast(? as integer[]),cast(? as text[]),cast(? as text[]),"
+                                            "cast(? as text[]),cast(? as text[]),cast(? as text[]),cast(? as numeric[]),cast(? as numeric[]),"
+                                            "cast(? as numeric[]),cast(? as numeric[]),cast(? as text[]))")))
+                throw DbError(ins.lastError().text());
+            std::vector<QString> arrays(11);
+            int pending = 0;
+            auto flush = [&] {
+                if (!pending) return;
+                ins.bindValue(0, number);
+                for (int c = 0; c < 11; ++c) ins.bindValue(c + 1, u'{' + arrays[size_t(c)] + u'}');
+                if (!ins.exec()) throw DbError(ins.lastError().text());
+                for (QString &a : arrays) a.clear();
+                pending = 0;
+            };
+            while (src.next()) {
+                for (int c = 0; c < 11; ++c) {
+                    QString &a = arrays[size_t(c)];
+                    if (!a.isEmpty()) a += u',';
+                    const QVariant v = src.value(c);
+                    if (v.isNull()) { a += QStringLiteral("NULL"); continue; }
+                    QString t = v.toString();
+                    t.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+                    a += u'"' + t + u'"';
+                }
+                if (++pending == 20000) flush();
+            }
+            flush();
+            run(main_, QStringLiteral("COMMIT"));
+            return;
+        }
         insertAll(main_, QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) values "),
                   QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)"), 12, sqlite_ ? 960 / 12 : 6000 / 12, src, [&](QVariantList &v) {
                       v << number << src.value(0).toLongLong();
@@ -363,7 +397,7 @@ int main(int argc, char *argv[])
         row(QStringLiteral("Count grid opens (first page and footer sums)"), median(pGrid), median(bGrid),
             QStringLiteral("RecordList over the scratch lines; bare: limit 256 and one sum statement"));
         row(QStringLiteral("Save the count (保存盘点单据)"), median(pSave), median(bSave),
-            network ? QStringLiteral("number, header, lines %1 rows a statement, one transaction").arg(6000 / 12)
+            network ? QStringLiteral("number, header, lines 20,000 a statement as one array parameter per column (unnest), one transaction")
                     : QStringLiteral("number, header, lines by one insert…select with temp.mdb attached, one transaction"));
         row(QStringLiteral("Approve the count (审核)"), median(pApprove), median(bApprove),
             QStringLiteral("state, article totals, delete and insert…select of both stock tables, one transaction"));
