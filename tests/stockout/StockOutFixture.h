@@ -150,3 +150,32 @@ struct GoodsShop {
 };
 
 } // namespace outfixture
+
+namespace outfixture {
+
+// A warehouse of many size rows: articles of perArticle sizes and colours ("S0".."S5"
+// by "C0".."C4"), rows in all, quantity (n mod 9) and barcode "B<n>" for the n-th
+// row; the first article is named firstName. Returns the warehouse's total.
+inline qint64 addManyStockRows(Database &db, const QString &warehouse, int perArticle, int rows, const QString &firstName)
+{
+    qint64 total = 0;
+    Transaction tx(db);
+    Query a(db), r(db);
+    a.prepare(QStringLiteral("insert into 商品列表 (商品名称,货号,数量) values (:n,:h,0) returning id"));
+    r.prepare(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,商品条码,货号) values (:a,:w,:s,:c,:q,:n,:b,:h)"));
+    int made = 0;
+    for (int i = 0; made < rows; ++i) {
+        const QString name = i == 0 ? firstName : QStringLiteral("商品%1").arg(i);
+        const qint64 id = a.bind(QStringLiteral("n"), name).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).execReturningKey();
+        for (int k = 0; k < perArticle && made < rows; ++k, ++made) {
+            r.bind(QStringLiteral("a"), id).bind(QStringLiteral("w"), warehouse).bind(QStringLiteral("s"), QStringLiteral("S%1").arg(k / 5))
+                .bind(QStringLiteral("c"), QStringLiteral("C%1").arg(k % 5)).bind(QStringLiteral("q"), made % 9).bind(QStringLiteral("n"), name)
+                .bind(QStringLiteral("b"), QStringLiteral("B%1").arg(made)).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).exec();
+            total += made % 9;
+        }
+    }
+    tx.commit();
+    return total;
+}
+
+} // namespace outfixture

@@ -194,25 +194,7 @@ TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
     const int articles = 42, perArticle = 30, rows = 1234;
     // Text that means something to statements and array literals arrives as typed.
     const QString tricky = QStringLiteral("引号\"反斜杠\\逗号,括号{}NULL'");
-    qint64 total = 0;
-    {
-        Transaction tx(db);
-        Query a(db), r(db);
-        a.prepare(QStringLiteral("insert into 商品列表 (商品名称,货号,数量) values (:n,:h,0) returning id"));
-        r.prepare(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,商品条码,货号) values (:a,'大仓',:s,:c,:q,:n,:b,:h)"));
-        int made = 0;
-        for (int i = 0; i < articles; ++i) {
-            const QString name = i == 0 ? tricky : QStringLiteral("商品%1").arg(i);
-            const qint64 id = a.bind(QStringLiteral("n"), name).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).execReturningKey();
-            for (int k = 0; k < perArticle && made < rows; ++k, ++made) {
-                r.bind(QStringLiteral("a"), id).bind(QStringLiteral("s"), QStringLiteral("S%1").arg(k / 5)).bind(QStringLiteral("c"), QStringLiteral("C%1").arg(k % 5))
-                    .bind(QStringLiteral("q"), made % 9).bind(QStringLiteral("n"), name)
-                    .bind(QStringLiteral("b"), QStringLiteral("B%1").arg(made)).bind(QStringLiteral("h"), QStringLiteral("H%1").arg(i)).exec();
-                total += made % 9;
-            }
-        }
-        tx.commit();
-    }
+    const qint64 total = addManyStockRows(db, QStringLiteral("大仓"), perArticle, rows, tricky);
     EXPECT_EQ(stockcount::importBook(db, temp, QStringLiteral("大仓")), rows);
     EXPECT_EQ(money(temp, QStringLiteral("select sum(账面数) from 库存盘点临时表")), Money::fromInt(total));
     EXPECT_EQ(count(temp, QStringLiteral("select count(distinct 商品条码) from 库存盘点临时表")), rows);

@@ -240,4 +240,35 @@ TEST_P(StockOutWindows, ACountIsImportedScannedSavedAndApprovedOnceEvenFromAStal
     EXPECT_EQ(h.modal.opened, QStringList{QStringLiteral("TFkucun_pandian")});
 }
 
+TEST_P(StockOutWindows, AScanFarDownALargeCountOpensTheGridAtItsLine)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    asAdmin();
+    // More lines than the grid reads on to find a line.
+    const int rows = 4500;
+    addManyStockRows(db, QStringLiteral("大仓"), 30, rows, QStringLiteral("首件"));
+    const QVariant last = scalar(db, QStringLiteral("select 商品编码 from 库存尺码表 where 商品条码='B4499'"));
+    exec(db, QStringLiteral("insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) values (:a,'',:c,:s,'SCAN-LAST')"),
+         {{QStringLiteral("a"), last},
+          {QStringLiteral("c"), scalar(db, QStringLiteral("select 颜色 from 库存尺码表 where 商品条码='B4499'"))},
+          {QStringLiteral("s"), scalar(db, QStringLiteral("select 商品尺码 from 库存尺码表 where 商品条码='B4499'"))}});
+    Harness h;
+    h.modal.on(QStringLiteral("TFkucun_pandian"), [&](QDialog &w) {
+        auto &count_ = static_cast<TFkucun_pandian &>(w);
+        child<QComboBox>(&w, QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("大仓"));
+        ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
+        EXPECT_LT(count_.lineList().rowCount(), rows);   // one page
+        EXPECT_TRUE(child<QLabel>(&w, QStringLiteral("DBGridEh1Footer"))->text().startsWith(QStringLiteral("共4500行")));
+        auto *scan = child<QLineEdit>(&w, QStringLiteral("Edit2"));
+        scan->setText(QStringLiteral("SCAN-LAST"));
+        QTest::keyClick(scan, Qt::Key_Return);
+        EXPECT_EQ(count_.lineList().current(QStringLiteral("商品条码")).toString(), QStringLiteral("B4499"));
+        EXPECT_LT(count_.lineList().rowsRead(), qint64(rows));
+        EXPECT_TRUE(h.msgs.all.isEmpty()) << h.msgs.all.join(u'\n').toStdString();
+    });
+    openWindow(QStringLiteral("TFkucun_pandian"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StockOutWindows, ::testing::ValuesIn(testEngines()), EngineParamName());
