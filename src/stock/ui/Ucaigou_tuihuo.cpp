@@ -159,6 +159,11 @@ void TFcaigou_tuihuo::FormShow()
         q.exec(QStringLiteral("select * from 供货商 order by id"));
         while (q.next()) ComboBox2->addItem(q.text(QStringLiteral("供货商名称")));
         ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
+        // 经手员工: the shop's guides to choose from, or any name typed.
+        ComboBox3->clear();
+        q.exec(QStringLiteral("select * from 导购员 order by id"));
+        while (q.next()) ComboBox3->addItem(q.text(QStringLiteral("姓名")));
+        ComboBox3->setCurrentIndex(-1);
     });
 }
 
