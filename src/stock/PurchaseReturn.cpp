@@ -88,11 +88,15 @@ DocumentNumber PurchaseReturn::post(const Header &h, const PostingContext &conte
     announceChange(db_, ChangeNotices::Stock | ChangeNotices::MasterData, QStringLiteral("供货商"));
     tx.commit();
 
-    // The return is stored: its entry lines go.
-    Transaction clear(temp_);
-    Query q(temp_);
-    q.exec(QStringLiteral("delete from 出库尺码临时表"));
-    q.exec(QStringLiteral("delete from 出库临时表"));
-    clear.commit();
+    // The return is stored: its entry lines go. A failure here does not undo the
+    // return (the window clears them again when it next opens).
+    try {
+        Transaction clear(temp_);
+        Query q(temp_);
+        q.exec(QStringLiteral("delete from 出库尺码临时表"));
+        q.exec(QStringLiteral("delete from 出库临时表"));
+        clear.commit();
+    } catch (const DbError &) {
+    }
     return number;
 }
