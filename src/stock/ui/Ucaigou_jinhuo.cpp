@@ -292,6 +292,7 @@ void TFcaigou_jinhuo::reloadArticleLines()
     reloading_ = true;
     guarded([&] { stockinui::loadArticleLines(*ADOQuery1_, QString()); });
     reloading_ = false;
+    DBGridEh1->resizeColumnsToContents();
     showSums(Footer1, *ADOQuery1_, prices_);
 }
 
@@ -300,6 +301,7 @@ void TFcaigou_jinhuo::reloadSizeLines()
     reloading_ = true;
     guarded([&] { stockinui::loadSizeLines(*ADOQuery6_, QString()); });
     reloading_ = false;
+    DBGridEh6->resizeColumnsToContents();
     showSums(Footer6, *ADOQuery6_, true);
 }
 

@@ -84,6 +84,7 @@ void TFruku::showEvent(QShowEvent *event)
 void TFruku::FormShow()
 {
     guarded([&] { ADOQuery1_->load(QStringLiteral("select * from 商品列表")); });
+    DBGridEh1->resizeColumnsToContents();
     reloadLines();
     Edit2->setFocus();
 }
@@ -91,6 +92,7 @@ void TFruku::FormShow()
 void TFruku::reloadLines()
 {
     guarded([&] { stockinui::loadArticleLines(*ADOQuery2_, documentNumber); });
+    DBGridEh2->resizeColumnsToContents();
 }
 
 void TFruku::Edit1Change()

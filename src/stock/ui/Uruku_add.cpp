@@ -9,6 +9,8 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,8 +28,6 @@ TFruku_add::TFruku_add(QWidget *parent) : QDialog(parent)
     ops->addStretch(1);
     Button1 = stockinui::button(this, QStringLiteral("Button1"), QStringLiteral("确定"));
     Button2 = stockinui::button(this, QStringLiteral("Button2"), QStringLiteral("取消"));
-    // Enter confirms when no cell is being edited (a cell editor takes its own Enter).
-    Button1->setDefault(true);
     ops->addWidget(Button1);
     ops->addWidget(Button2);
     v->addLayout(ops);
@@ -40,6 +40,18 @@ void TFruku_add::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void TFruku_add::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter in a cell only finishes that cell; elsewhere it confirms the grid.
+        QWidget *focus = focusWidget();
+        if (qobject_cast<QLineEdit *>(focus) && StringGrid1->isAncestorOf(focus)) return;
+        Button1Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFruku_add::FormShow()

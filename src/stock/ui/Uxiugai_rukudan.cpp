@@ -189,6 +189,7 @@ void TFxiugai_rukudan::reloadLines()
         Footer1->setText(QStringLiteral("合计  数量：%1  金额：%2").arg(s[0].toString(), s[1].toString()));
     });
     reloading_ = false;
+    DBGridEh1->resizeColumnsToContents();
 }
 
 bool TFxiugai_rukudan::savePending()
