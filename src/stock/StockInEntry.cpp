@@ -84,39 +84,21 @@ QString StockInEntry::confirmGrid(const StockInArticle &article, const SizeColou
     return key;
 }
 
-qint64 StockInEntry::articleLineOf(qint64 articleId, const QString &key)
-{
-    Query f(temp_);
-    f.prepare(QStringLiteral("select ID from 入库临时表 where 临时码=:临时码 and 商品编码=:商品编码 and ") + scope()
-              + QStringLiteral(" order by ID limit 1"));
-    f.bind(QStringLiteral("临时码"), key).bind(QStringLiteral("商品编码"), QString::number(articleId)).bind(kDoc, document_).exec();
-    return f.next() ? f.integer(QStringLiteral("ID")) : 0;
-}
-
-void StockInEntry::recomputeArticleLine(qint64 rowId)
-{
-    Query r(temp_);
-    r.prepare(QStringLiteral("select 数量,进货单价 from 入库临时表 where ID=:ID"));
-    r.bind(QStringLiteral("ID"), rowId).exec();
-    if (!r.next()) return;
-    const Money amount = Money::fromInt(whole(r, QStringLiteral("数量"))) * r.money(QStringLiteral("进货单价"));
-    r.finish();
-    Query u(temp_);
-    u.prepare(QStringLiteral("update 入库临时表 set 金额=:金额 where ID=:ID"));
-    u.bind(QStringLiteral("金额"), QVariant::fromValue(amount)).bind(QStringLiteral("ID"), rowId).exec();
-}
-
 StockInEntry::Scan StockInEntry::scan(const QString &code)
 {
     const QString barcode = code.trimmed();
     if (barcode.isEmpty()) return Scan::NotFound;
 
-    // The barcode (indexed) and its article (by key).
-    Query b(main_);
-    b.prepare(QStringLiteral("select b.商品编码,b.商品货号,b.颜色,b.尺码,a.商品名称 from 商品条码表 b "
-                             "left join 商品列表 a on a.id=b.商品编码 where b.商品条码=:商品条码 order by b.id limit 1"));
+    // The barcode (indexed) and its article (by key). A scanner sends piece after
+    // piece, so the statements are prepared once for the connection.
+    Query &b = main_.cachedQuery(QStringLiteral(
+        "select b.商品编码,b.商品货号,b.颜色,b.尺码,a.商品名称 from 商品条码表 b "
+        "left join 商品列表 a on a.id=b.商品编码 where b.商品条码=:商品条码 order by b.id limit 1"));
     b.bind(QStringLiteral("商品条码"), barcode).exec();
-    if (!b.next()) return Scan::NotFound;
+    if (!b.next()) {
+        b.finish();
+        return Scan::NotFound;
+    }
     const qint64 article = b.integer(QStringLiteral("商品编码"));
     const QString articleNo = b.text(QStringLiteral("商品货号"));
     const QString colour = b.text(QStringLiteral("颜色"));
@@ -125,12 +107,12 @@ StockInEntry::Scan StockInEntry::scan(const QString &code)
     b.finish();
 
     const QString key = scannedEntryKey();
+    const QString articleText = QString::number(article);
     Transaction tx(temp_);
     // The scanned lines are found through the entry key's index (the scanned lines of
     // one receipt, not the shop's barcodes).
-    Query f(temp_);
-    f.prepare(QStringLiteral("select ID,数量,单价 from 入库尺码临时表 where 临时码=:临时码 and 商品条码=:商品条码 and ")
-              + scope() + QStringLiteral(" order by ID limit 1"));
+    Query &f = temp_.cachedQuery(QStringLiteral("select ID,数量,单价 from 入库尺码临时表 where 临时码=:临时码 and 商品条码=:商品条码 and ")
+                                 + scope() + QStringLiteral(" order by ID limit 1"));
     f.bind(QStringLiteral("临时码"), key).bind(QStringLiteral("商品条码"), barcode).bind(kDoc, document_).exec();
     Scan result;
     if (f.next()) {
@@ -138,18 +120,16 @@ StockInEntry::Scan StockInEntry::scan(const QString &code)
         const qint64 qty = whole(f, QStringLiteral("数量")) + 1;
         const Money amount = Money::fromInt(qty) * f.money(QStringLiteral("单价"));
         f.finish();
-        Query u(temp_);
-        u.prepare(QStringLiteral("update 入库尺码临时表 set 数量=:数量,金额=:金额 where ID=:ID"));
+        Query &u = temp_.cachedQuery(QStringLiteral("update 入库尺码临时表 set 数量=:数量,金额=:金额 where ID=:ID"));
         u.bind(QStringLiteral("数量"), qty).bind(QStringLiteral("金额"), QVariant::fromValue(amount))
             .bind(QStringLiteral("ID"), id).exec();
         result = Scan::Raised;
     } else {
         f.finish();
-        Query i(temp_);
-        i.prepare(QStringLiteral(
+        Query &i = temp_.cachedQuery(QStringLiteral(
             "insert into 入库尺码临时表 (商品编码,尺码,颜色,数量,临时码,货号,商品名称,商品条码,单价,金额,单据编号) "
             "values (:商品编码,:尺码,:颜色,1,:临时码,:货号,:商品名称,:商品条码,0,0,:单据编号)"));
-        i.bind(QStringLiteral("商品编码"), QString::number(article)).bind(QStringLiteral("尺码"), size)
+        i.bind(QStringLiteral("商品编码"), articleText).bind(QStringLiteral("尺码"), size)
             .bind(QStringLiteral("颜色"), colour).bind(QStringLiteral("临时码"), key)
             .bind(QStringLiteral("货号"), articleNo).bind(QStringLiteral("商品名称"), name)
             .bind(QStringLiteral("商品条码"), barcode).bind(kDoc, document_).exec();
@@ -157,16 +137,23 @@ StockInEntry::Scan StockInEntry::scan(const QString &code)
     }
 
     // The article's one scanned article line gains the piece (or is started).
-    if (const qint64 line = articleLineOf(article, key)) {
-        Query u(temp_);
-        u.prepare(QStringLiteral("update 入库临时表 set 数量=数量+1 where ID=:ID"));
-        u.bind(QStringLiteral("ID"), line).exec();
-        recomputeArticleLine(line);
+    Query &l = temp_.cachedQuery(QStringLiteral("select ID,数量,进货单价 from 入库临时表 where 临时码=:临时码 and 商品编码=:商品编码 and ")
+                                 + scope() + QStringLiteral(" order by ID limit 1"));
+    l.bind(QStringLiteral("临时码"), key).bind(QStringLiteral("商品编码"), articleText).bind(kDoc, document_).exec();
+    if (l.next()) {
+        const qint64 id = l.integer(QStringLiteral("ID"));
+        const qint64 qty = whole(l, QStringLiteral("数量")) + 1;
+        const Money amount = Money::fromInt(qty) * l.money(QStringLiteral("进货单价"));
+        l.finish();
+        Query &u = temp_.cachedQuery(QStringLiteral("update 入库临时表 set 数量=:数量,金额=:金额 where ID=:ID"));
+        u.bind(QStringLiteral("数量"), qty).bind(QStringLiteral("金额"), QVariant::fromValue(amount))
+            .bind(QStringLiteral("ID"), id).exec();
     } else {
-        Query i(temp_);
-        i.prepare(QStringLiteral("insert into 入库临时表 (商品名称,数量,商品编码,临时码,货号,进货单价,金额,单据编号) "
-                                 "values (:商品名称,1,:商品编码,:临时码,:货号,0,0,:单据编号)"));
-        i.bind(QStringLiteral("商品名称"), name).bind(QStringLiteral("商品编码"), QString::number(article))
+        l.finish();
+        Query &i = temp_.cachedQuery(QStringLiteral(
+            "insert into 入库临时表 (商品名称,数量,商品编码,临时码,货号,进货单价,金额,单据编号) "
+            "values (:商品名称,1,:商品编码,:临时码,:货号,0,0,:单据编号)"));
+        i.bind(QStringLiteral("商品名称"), name).bind(QStringLiteral("商品编码"), articleText)
             .bind(QStringLiteral("临时码"), key).bind(QStringLiteral("货号"), articleNo).bind(kDoc, document_).exec();
     }
     tx.commit();

@@ -101,9 +101,6 @@ public:
     }
 
 private:
-    qint64 articleLineOf(qint64 articleId, const QString &key);
-    void recomputeArticleLine(qint64 rowId);
-
     Database &main_;
     Database &temp_;
     QString document_;
