@@ -244,4 +244,31 @@ TEST_P(StockInWindows, TheEditChangesQuantitiesAndWarehouseAndKeepsTheSupplier)
     EXPECT_EQ(s.payable(zh(u"华纺服饰")), m("400"));
 }
 
+TEST_P(StockInWindows, APriceTypedIntoAnArticleLineReachesItsSizeLinesAndTheAmounts)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    Harness h;
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        auto *w = static_cast<TFcaigou_jinhuo *>(&d);
+        pickWithGrid(h, QStringLiteral("CS01"), {{QStringLiteral("S"), zh(u"红"), QStringLiteral("3")},
+                                                  {QStringLiteral("M"), zh(u"黑"), QStringLiteral("4")}});
+        ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
+        RecordList &lines = w->ADOQuery1();
+        lines.setCurrentRow(0);
+        const QModelIndex price = lines.index(0, lines.columnIndex(QStringLiteral("进货单价")));
+        // Text that is not a price is refused and changes nothing.
+        EXPECT_FALSE(lines.setData(price, QStringLiteral("贵")));
+        EXPECT_EQ(money(s.temp(), QStringLiteral("select 进货单价 as v from 入库临时表")), m("12.5"));
+        ASSERT_TRUE(lines.setData(price, QStringLiteral("33.3333")));
+        ASSERT_TRUE(lines.post());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(money(s.temp(), QStringLiteral("select sum(金额) as v from 入库尺码临时表")), m("233.3331"));
+        EXPECT_EQ(money(s.temp(), QStringLiteral("select 金额 as v from 入库临时表")), m("233.3331"));
+        EXPECT_EQ(child<QLineEdit>(&d, QStringLiteral("Edit2"))->text(), QStringLiteral("233.3331"));
+        EXPECT_EQ(child<QLineEdit>(&d, QStringLiteral("Edit3"))->text(), QStringLiteral("233.3331"));
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StockInWindows, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -187,14 +187,20 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
         const QVariant id = ADOQuery1_->current(QStringLiteral("ID"));
         const QVariant price = ADOQuery1_->current(QStringLiteral("进货单价"));
         if (guarded([&] { entry().setArticlePrice(id.toLongLong(), price); }) && !reloading_)
-            QTimer::singleShot(0, this, [this] { reloadArticleLines(); });
+            QTimer::singleShot(0, this, [this] {
+                reloadArticleLines();
+                setAmounts(false);
+            });
     });
     connect(ADOQuery6_, &RecordList::rowPosted, this, [this] {
         const QVariant id = ADOQuery6_->current(QStringLiteral("ID"));
         const QVariant price = ADOQuery6_->current(QStringLiteral("单价"));
         const QVariant qty = ADOQuery6_->current(QStringLiteral("数量"));
         if (guarded([&] { entry().setSizeLine(id.toLongLong(), price, qty); }) && !reloading_)
-            QTimer::singleShot(0, this, [this] { reloadSizeLines(); });
+            QTimer::singleShot(0, this, [this] {
+                reloadSizeLines();
+                setAmounts(true);
+            });
     });
 
     // Without the right 进货价查看 the article lines show no prices (after every load).
