@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, TodaysTakings)
 TEST_F(MainWindowTest, EntriesOpenTheirWindowsOrSayTheyAreNotThereYet)
 {
     EXPECT_EQ(panel(main, "sb1Panel2"), QString());
-    ASSERT_TRUE(click(&main, QStringLiteral("N13")));
+    ASSERT_TRUE(click(&main, QStringLiteral("N17")));
     EXPECT_EQ(panel(main, "sb1Panel2"), QStringLiteral("该功能尚未提供"));
     EXPECT_TRUE(h.modal.opened.isEmpty());
 
