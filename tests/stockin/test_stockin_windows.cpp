@@ -244,6 +244,33 @@ TEST_P(StockInWindows, TheEditChangesQuantitiesAndWarehouseAndKeepsTheSupplier)
     EXPECT_EQ(s.payable(zh(u"华纺服饰")), m("400"));
 }
 
+TEST_P(StockInWindows, AFailedPostingIsToldAndTheWindowStaysOpenWithItsLines)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    Harness h;
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        auto *w = static_cast<TFcaigou_jinhuo *>(&d);
+        pickWithGrid(h, QStringLiteral("NZ02"), {{QStringLiteral("L"), zh(u"黑"), QStringLiteral("2")}});
+        ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
+        // The article is deleted on another workstation before the receipt is saved.
+        Query del(s.db());
+        del.prepare(QStringLiteral("delete from 商品列表 where id=:id"));
+        del.bind(QStringLiteral("id"), s.jeans).exec();
+        auto *supplier = child<QComboBox>(&d, QStringLiteral("ComboBox2"));
+        supplier->setCurrentIndex(supplier->findText(zh(u"华纺服饰")));
+        ASSERT_TRUE(click(&d, QStringLiteral("Button3")));
+        ASSERT_EQ(h.msgs.errors.size(), 1);
+        EXPECT_TRUE(h.msgs.errors[0].startsWith(zh(u"入库失败，错误提示"))) << h.msgs.errors[0].toStdString();
+        EXPECT_TRUE(h.msgs.infos.isEmpty());
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(w->ADOQuery1().rowCount(), 1);
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+    EXPECT_EQ(scalar(s.db(), QStringLiteral("select count(*) as v from 出库入库总表")), 0);
+    EXPECT_EQ(s.payable(zh(u"华纺服饰")), m("100"));
+}
+
 TEST_P(StockInWindows, APriceTypedIntoAnArticleLineReachesItsSizeLinesAndTheAmounts)
 {
     QV_REQUIRE_ENGINE(GetParam());
