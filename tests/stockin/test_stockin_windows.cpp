@@ -1,5 +1,8 @@
 // The goods-in windows driven by their controls: a receipt by grid and by scanning,
 // a bad grid cell, the price right, and the edit of a posted receipt.
+#include "stock/Posting.h"
+#include "stock/PurchaseReceipt.h"
+#include "stock/ui/PurchaseQueryPage.h"
 #include "stock/ui/Ucaigou_jinhuo.h"
 #include "stock/ui/Uruku.h"
 #include "stock/ui/Uruku_add.h"
@@ -296,6 +299,62 @@ TEST_P(StockInWindows, APriceTypedIntoAnArticleLineReachesItsSizeLinesAndTheAmou
         EXPECT_EQ(child<QLineEdit>(&d, QStringLiteral("Edit3"))->text(), QStringLiteral("233.3331"));
     });
     openWindow(QStringLiteral("TFcaigou_jinhuo"));
+}
+
+TEST_P(StockInWindows, TheQueryPageEditsAPostedReceiptAndPrintsItsLabels)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    Harness h;
+    StockInEntry entry(s.db(), s.temp());
+    for (const char *code : {"CS01S1", "CS01S1", "NZ02L2"}) entry.scan(QString::fromLatin1(code));
+    const QString number = PurchaseReceipt(s.db(), s.temp())
+                               .post({QDate::currentDate(), zh(u"总仓"), zh(u"华纺服饰"), QStringLiteral("300"), QStringLiteral("0"),
+                                      QString(), QString()}, PostingContext::fromSession(), true).number;
+    ASSERT_EQ(s.payable(zh(u"华纺服饰")), m("400"));
+
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        auto *w = static_cast<TFcaigou_jinhuo *>(&d);
+        PurchaseQueryPage *page = w->queryPage();
+        ASSERT_NE(page, nullptr);
+        child<QTabWidget>(&d, QStringLiteral("PageControl1"))->setCurrentWidget(page);
+        // Nothing chosen yet.
+        ASSERT_TRUE(click(&d, QStringLiteral("Button11")));
+        ASSERT_TRUE(click(page, QStringLiteral("Button5")));
+        ASSERT_EQ(page->documentsList().rowCount(), 1);
+        page->documentsList().setCurrentRow(0);
+        EXPECT_EQ(page->currentDocumentNumber(), number);
+
+        // Labels of the posted receipt: one per piece received.
+        h.modal.on(QStringLiteral("LabelPreview"), [](QDialog &p) { EXPECT_EQ(p.windowTitle(), QStringLiteral("入库标签预览（3张）")); });
+        ASSERT_TRUE(click(&d, QStringLiteral("Button11")));
+
+        // 修改: the receipt is paid in full; the lists show it afterwards.
+        h.modal.on(QStringLiteral("TFxiugai_rukudan"), [&](QDialog &e) {
+            EXPECT_EQ(child<QLabel>(&e, QStringLiteral("Label10"))->text(), number);
+            child<QLineEdit>(&e, QStringLiteral("Edit3"))->setText(QStringLiteral("300"));
+            ASSERT_TRUE(click(&e, QStringLiteral("Button3")));
+        });
+        ASSERT_TRUE(click(page, QStringLiteral("Button6")));
+        ASSERT_EQ(page->documentsList().rowCount(), 1);
+        EXPECT_EQ(Money::fromVariant(page->documentsList().value(0, QStringLiteral("实付货款"))), m("300"));
+
+        // A receipt deleted meanwhile opens nothing.
+        page->documentsList().setCurrentRow(0);
+        Query del(s.db());
+        del.prepare(QStringLiteral("delete from 出库入库总表 where 单据编号=:n"));
+        del.bind(QStringLiteral("n"), number).exec();
+        ASSERT_TRUE(click(page, QStringLiteral("Button6")));
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+    EXPECT_EQ(h.modal.opened.count(QStringLiteral("TFxiugai_rukudan")), 1);
+    EXPECT_EQ(h.modal.opened.count(QStringLiteral("LabelPreview")), 1);
+    // (Besides the notice that the program's own label template is used.)
+    QStringList said = h.msgs.infos;
+    said.removeIf([](const QString &t) { return t.contains(QStringLiteral("模板")); });
+    EXPECT_EQ(said, (QStringList{zh(u"请先查询并选择要打印标签的入库单"), zh(u"修改完毕"), zh(u"入库单%1不存在").arg(number)}));
+    EXPECT_EQ(s.payable(zh(u"华纺服饰")), m("100"));
+    EXPECT_EQ(s.articleTotal(s.shirt), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockInWindows, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -2,7 +2,11 @@
 
 #include "app/Udm.h"
 #include "stock/PurchaseReceipt.h"
+#include "stock/PurchaseQuery.h"
+#include "stock/ReceiptEdit.h"
 #include "stock/StockInEntry.h"
+#include "stock/ui/PurchaseQueryPage.h"
+#include "stock/ui/Uxiugai_rukudan.h"
 #include "stock/ui/Uruku.h"
 #include "stock/ui/Uruku_support.h"
 #include "ui/Guard.h"
@@ -166,6 +170,15 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
     ev->addLayout(money);
     PageControl1->addTab(entryPage, QStringLiteral("采购入库"));
 
+    // ---- the query page: past receipts, their lines and breakdowns, 修改 opens the
+    // receipt edit, and a posted receipt's labels can be printed again.
+    queryPage_ = new PurchaseQueryPage(mainDb(), {purchasequery::receiptKind(), true, true}, PageControl1);
+    queryPage_->setObjectName(QStringLiteral("TabSheet2"));
+    Button11 = queryPage_->addDocumentButton(QStringLiteral("Button11"), QStringLiteral("打印标签"));
+    PageControl1->addTab(queryPage_, QStringLiteral("采购单查询"));
+    connect(queryPage_, &PurchaseQueryPage::editRequested, this, &TFcaigou_jinhuo::editReceipt);
+    connect(Button11, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button11Click);
+
     // ---- the lists over the scratch tables
     ADOQuery1_ = new RecordList(tempDb(), QStringLiteral("入库临时表"), this);
     ADOQuery6_ = new RecordList(tempDb(), QStringLiteral("入库尺码临时表"), this);
@@ -269,6 +282,7 @@ void TFcaigou_jinhuo::FormShow()
     });
     Edit4->clear();
     StringGrid1->setGrid(SizeColourGrid());
+    queryPage_->reset();
 }
 
 void TFcaigou_jinhuo::applyPriceRight()
@@ -442,5 +456,34 @@ void TFcaigou_jinhuo::Button10Click()
     savePendingEdits();
     StockInEntry::Labels labels;
     if (!guarded([&] { labels = entry().labels(); })) return;
+    stockinui::printLabels(this, labels);
+}
+
+void TFcaigou_jinhuo::editReceipt(const QString &number)
+{
+    // An unknown number (deleted meanwhile) opens nothing.
+    std::optional<StoredReceipt> stored;
+    if (!guarded([&] { stored = ReceiptEdit::stored(mainDb(), number); })) return;
+    if (!stored) {
+        messages().information(QStringLiteral("入库单%1不存在").arg(number));
+        return;
+    }
+    auto *edit = windowAs<TFxiugai_rukudan>(QStringLiteral("TFxiugai_rukudan"));
+    if (!edit) return;
+    edit->documentNumber = number;
+    showModal(*edit);
+    // The lists show the receipt as it is now.
+    queryPage_->Button5Click();
+}
+
+void TFcaigou_jinhuo::Button11Click()
+{
+    const QString number = queryPage_->currentDocumentNumber();
+    if (number.isEmpty()) {
+        messages().information(QStringLiteral("请先查询并选择要打印标签的入库单"));
+        return;
+    }
+    StockInEntry::Labels labels;
+    if (!guarded([&] { labels = StockInEntry::postedLabels(mainDb(), number); })) return;
     stockinui::printLabels(this, labels);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class PurchaseQueryPage;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -24,6 +25,7 @@ public:
 
     RecordList &ADOQuery1() { return *ADOQuery1_; }   // article lines (入库临时表)
     RecordList &ADOQuery6() { return *ADOQuery6_; }   // size lines (入库尺码临时表)
+    PurchaseQueryPage *queryPage() const { return queryPage_; }
 
 public Q_SLOTS:
     void FormShow();
@@ -34,6 +36,8 @@ public Q_SLOTS:
     void Button8Click();                              // 删除产品 (size line)
     void Button9Click();                              // 确定 (scan), also Enter in Edit1
     void Button10Click();                             // 打印标签
+    void Button11Click();                             // 打印标签 of the current posted receipt
+    void editReceipt(const QString &number);          // 修改 on the query page
     void DBGridEh1CellClick(const QModelIndex &index);
     void PageControl2Change(int page);
 
@@ -58,6 +62,8 @@ private:
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
     RecordList *ADOQuery1_, *ADOQuery6_;
     QLabel *Footer1, *Footer6;
+    PurchaseQueryPage *queryPage_;
+    QPushButton *Button11;
     bool reloading_ = false;
     bool prices_ = true;
 };
