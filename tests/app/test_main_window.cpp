@@ -401,10 +401,10 @@ TEST_F(MainWindowTest, TodaysTakings)
 TEST_F(MainWindowTest, EntriesOpenTheirWindowsOrSayTheyAreNotThereYet)
 {
     // An entry whose window is not built is disabled and says why; so is its tool button.
-    EXPECT_FALSE(click(&main, QStringLiteral("N13")));
-    EXPECT_EQ(child<QAction>(&main, QStringLiteral("N13"))->toolTip(), QStringLiteral("该功能尚未提供"));
-    EXPECT_FALSE(click(&main, QStringLiteral("ToolButton16")));
-    EXPECT_EQ(child<QToolButton>(&main, QStringLiteral("ToolButton16"))->toolTip(), QStringLiteral("该功能尚未提供"));
+    EXPECT_FALSE(click(&main, QStringLiteral("N23")));
+    EXPECT_EQ(child<QAction>(&main, QStringLiteral("N18"))->toolTip(), QStringLiteral("该功能尚未提供"));
+    EXPECT_FALSE(click(&main, QStringLiteral("ToolButton4")));
+    EXPECT_EQ(child<QToolButton>(&main, QStringLiteral("ToolButton4"))->toolTip(), QStringLiteral("该功能尚未提供"));
     EXPECT_FALSE(enabled(main, "N39"));
     EXPECT_TRUE(child<QMenu>(&main, QStringLiteral("N2"))->toolTipsVisible());
     EXPECT_TRUE(h.modal.opened.isEmpty());

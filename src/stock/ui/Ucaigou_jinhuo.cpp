@@ -1,0 +1,489 @@
+#include "stock/ui/Ucaigou_jinhuo.h"
+
+#include "app/Udm.h"
+#include "stock/PurchaseReceipt.h"
+#include "stock/PurchaseQuery.h"
+#include "stock/ReceiptEdit.h"
+#include "stock/StockInEntry.h"
+#include "stock/ui/PurchaseQueryPage.h"
+#include "stock/ui/Uxiugai_rukudan.h"
+#include "stock/ui/Uruku.h"
+#include "stock/ui/Uruku_support.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/Modal.h"
+#include "ui/RecordList.h"
+#include "ui/SizeColourGridView.h"
+#include "ui/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+Database &mainDb() { return DM->ADOConnection1; }
+Database &tempDb() { return DM->ADOtemp; }
+StockInEntry entry() { return StockInEntry(mainDb(), tempDb()); }
+
+QDateEdit *datePicker(QWidget *parent, const QString &name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+QComboBox *combo(QWidget *parent, const QString &name, bool editable)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(editable);
+    c->setMinimumWidth(140);
+    return c;
+}
+
+QLineEdit *edit(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+} // namespace
+
+TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFcaigou_jinhuo"));
+    setWindowTitle(QStringLiteral("采购进货"));
+    auto *outer = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    outer->addWidget(PageControl1);
+
+    // ---- entry page
+    auto *entryPage = new QWidget(PageControl1);
+    entryPage->setObjectName(QStringLiteral("TabSheet1"));
+    auto *ev = new QVBoxLayout(entryPage);
+    auto *head = new QHBoxLayout;
+    dp1 = datePicker(entryPage, QStringLiteral("dp1"));
+    ComboBox1 = combo(entryPage, QStringLiteral("ComboBox1"), true);
+    ComboBox2 = combo(entryPage, QStringLiteral("ComboBox2"), false);
+    Button7 = stockinui::button(entryPage, QStringLiteral("Button7"), QStringLiteral("商品资料编辑"));
+    head->addWidget(new QLabel(QStringLiteral("填表日期"), entryPage));
+    head->addWidget(dp1);
+    head->addWidget(new QLabel(QStringLiteral("库房名称"), entryPage));
+    head->addWidget(ComboBox1);
+    head->addWidget(new QLabel(QStringLiteral("供货商"), entryPage));
+    head->addWidget(ComboBox2);
+    head->addWidget(Button7);
+    head->addStretch(1);
+    ev->addLayout(head);
+
+    PageControl2 = new QTabWidget(entryPage);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    // 常规方式入库
+    auto *grid = new QWidget(PageControl2);
+    grid->setObjectName(QStringLiteral("TabSheet3"));
+    auto *gv = new QVBoxLayout(grid);
+    auto *gops = new QHBoxLayout;
+    Button1 = stockinui::button(grid, QStringLiteral("Button1"), QStringLiteral("添加产品"));
+    Button2 = stockinui::button(grid, QStringLiteral("Button2"), QStringLiteral("删除产品"));
+    gops->addWidget(Button1);
+    gops->addWidget(Button2);
+    gops->addStretch(1);
+    gv->addLayout(gops);
+    auto *split = new QSplitter(Qt::Horizontal, grid);
+    DBGridEh1 = new QTableView(split);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    StringGrid1 = new SizeColourGridView(split);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setReadOnly(true);
+    split->addWidget(DBGridEh1);
+    split->addWidget(StringGrid1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    gv->addWidget(split, 1);
+    Footer1 = new QLabel(grid);
+    Footer1->setObjectName(QStringLiteral("Footer1"));
+    gv->addWidget(Footer1);
+    PageControl2->addTab(grid, QStringLiteral("常规方式入库"));
+    // 扫码方式入库
+    auto *scan = new QWidget(PageControl2);
+    scan->setObjectName(QStringLiteral("TabSheet4"));
+    auto *sv = new QVBoxLayout(scan);
+    auto *sops = new QHBoxLayout;
+    sops->addWidget(new QLabel(QStringLiteral("请刷条形码"), scan));
+    Edit1 = edit(scan, QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(220);
+    sops->addWidget(Edit1);
+    Button9 = stockinui::button(scan, QStringLiteral("Button9"), QStringLiteral("确定"));
+    Button8 = stockinui::button(scan, QStringLiteral("Button8"), QStringLiteral("删除产品"));
+    sops->addWidget(Button9);
+    sops->addWidget(Button8);
+    sops->addStretch(1);
+    sv->addLayout(sops);
+    DBGridEh6 = new QTableView(scan);
+    DBGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
+    sv->addWidget(DBGridEh6, 1);
+    Footer6 = new QLabel(scan);
+    Footer6->setObjectName(QStringLiteral("Footer6"));
+    sv->addWidget(Footer6);
+    PageControl2->addTab(scan, QStringLiteral("扫码方式入库"));
+    ev->addWidget(PageControl2, 1);
+
+    auto *money = new QGridLayout;
+    Edit2 = edit(entryPage, QStringLiteral("Edit2"));
+    Edit3 = edit(entryPage, QStringLiteral("Edit3"));
+    ComboBox3 = combo(entryPage, QStringLiteral("ComboBox3"), true);
+    Edit4 = edit(entryPage, QStringLiteral("Edit4"));
+    money->addWidget(new QLabel(QStringLiteral("应付货款"), entryPage), 0, 0);
+    money->addWidget(Edit2, 0, 1);
+    money->addWidget(new QLabel(QStringLiteral("实付货款"), entryPage), 0, 2);
+    money->addWidget(Edit3, 0, 3);
+    money->addWidget(new QLabel(QStringLiteral("经手员工"), entryPage), 0, 4);
+    money->addWidget(ComboBox3, 0, 5);
+    money->addWidget(new QLabel(QStringLiteral("货单备注"), entryPage), 1, 0);
+    money->addWidget(Edit4, 1, 1, 1, 5);
+    auto *bops = new QHBoxLayout;
+    Button10 = stockinui::button(entryPage, QStringLiteral("Button10"), QStringLiteral("打印标签"));
+    Button3 = stockinui::button(entryPage, QStringLiteral("Button3"), QStringLiteral("保存"));
+    Button4 = stockinui::button(entryPage, QStringLiteral("Button4"), QStringLiteral("关闭"));
+    bops->addStretch(1);
+    bops->addWidget(Button10);
+    bops->addWidget(Button3);
+    bops->addWidget(Button4);
+    money->addLayout(bops, 2, 0, 1, 6);
+    ev->addLayout(money);
+    PageControl1->addTab(entryPage, QStringLiteral("采购入库"));
+
+    // ---- the query page: past receipts, their lines and breakdowns, 修改 opens the
+    // receipt edit, and a posted receipt's labels can be printed again.
+    queryPage_ = new PurchaseQueryPage(mainDb(), {purchasequery::receiptKind(), true, true}, PageControl1);
+    queryPage_->setObjectName(QStringLiteral("TabSheet2"));
+    Button11 = queryPage_->addDocumentButton(QStringLiteral("Button11"), QStringLiteral("打印标签"));
+    PageControl1->addTab(queryPage_, QStringLiteral("采购单查询"));
+    connect(queryPage_, &PurchaseQueryPage::editRequested, this, &TFcaigou_jinhuo::editReceipt);
+    connect(Button11, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button11Click);
+
+    // ---- the lists over the scratch tables
+    ADOQuery1_ = new RecordList(tempDb(), QStringLiteral("入库临时表"), this);
+    ADOQuery6_ = new RecordList(tempDb(), QStringLiteral("入库尺码临时表"), this);
+    guarded([&] {
+        stockinui::loadArticleLines(*ADOQuery1_, QString());
+        stockinui::loadSizeLines(*ADOQuery6_, QString());
+    });
+    ADOQuery1_->attach(DBGridEh1, {QStringLiteral("商品名称"), QStringLiteral("商品编码"), QStringLiteral("货号"),
+                                   QStringLiteral("数量"), QStringLiteral("进货单价"), QStringLiteral("金额")},
+                       {QStringLiteral("进货单价")});
+    ADOQuery6_->attach(DBGridEh6, {QStringLiteral("商品编码"), QStringLiteral("商品条码"), QStringLiteral("商品名称"),
+                                   QStringLiteral("货号"), QStringLiteral("尺码"), QStringLiteral("颜色"),
+                                   QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")},
+                       {QStringLiteral("数量"), QStringLiteral("单价")});
+
+    // A price typed into a line is carried to its size lines (or its amount
+    // recomputed) as soon as the line is stored; the lists are read again after.
+    connect(ADOQuery1_, &RecordList::rowPosted, this, [this] {
+        const QVariant id = ADOQuery1_->current(QStringLiteral("ID"));
+        const QVariant price = ADOQuery1_->current(QStringLiteral("进货单价"));
+        if (guarded([&] { entry().setArticlePrice(id.toLongLong(), price); }) && !reloading_)
+            QTimer::singleShot(0, this, [this] {
+                reloadArticleLines();
+                setAmounts(false);
+            });
+    });
+    connect(ADOQuery6_, &RecordList::rowPosted, this, [this] {
+        const QVariant id = ADOQuery6_->current(QStringLiteral("ID"));
+        const QVariant price = ADOQuery6_->current(QStringLiteral("单价"));
+        const QVariant qty = ADOQuery6_->current(QStringLiteral("数量"));
+        if (guarded([&] { entry().setSizeLine(id.toLongLong(), price, qty); }) && !reloading_)
+            QTimer::singleShot(0, this, [this] {
+                reloadSizeLines();
+                setAmounts(true);
+            });
+    });
+
+    // Without the right 进货价查看 the article lines show no prices (after every load).
+    connect(ADOQuery1_, &QAbstractItemModel::modelReset, this, &TFcaigou_jinhuo::applyPriceRight);
+
+    connect(Button1, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button7, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button7Click);
+    connect(Button8, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button8Click);
+    connect(Button9, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button9Click);
+    connect(Button10, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button10Click);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TFcaigou_jinhuo::Button9Click);
+    for (QLineEdit *e : {Edit2, Edit3, Edit4}) connect(e, &QLineEdit::returnPressed, this, &TFcaigou_jinhuo::Button3Click);
+    connect(DBGridEh1, &QTableView::clicked, this, &TFcaigou_jinhuo::DBGridEh1CellClick);
+    connect(PageControl2, &QTabWidget::currentChanged, this, &TFcaigou_jinhuo::PageControl2Change);
+    resize(1180, 700);
+}
+
+void TFcaigou_jinhuo::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFcaigou_jinhuo::keyPressEvent(QKeyEvent *event)
+{
+    // Enter belongs to the field or grid that has it (scan, amounts, cell edits);
+    // it never closes the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        savePendingEdits();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFcaigou_jinhuo::onScanPage() const { return PageControl2->currentIndex() == 1; }
+
+void TFcaigou_jinhuo::FormShow()
+{
+    const QDate today = QDate::currentDate();
+    dp1->setDate(today);
+    PageControl1->setCurrentIndex(0);
+    {
+        const QSignalBlocker block(PageControl2);
+        PageControl2->setCurrentIndex(0);
+    }
+    guarded([&] { entry().clear(); });
+    prices_ = stockinui::canSeePurchasePrices();
+    Edit2->setReadOnly(!prices_);
+    Edit3->setReadOnly(!prices_);
+    reloadArticleLines();
+    reloadSizeLines();
+    setAmounts(false);
+    guarded([&] {
+        ComboBox1->clear();
+        ComboBox1->addItems(stockinui::warehouses(mainDb()));
+        if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
+        ComboBox2->clear();
+        ComboBox2->addItems(stockinui::suppliers(mainDb()));
+        ComboBox2->setCurrentIndex(-1);
+        ComboBox3->clear();
+        ComboBox3->addItems(stockinui::employees(mainDb()));
+        ComboBox3->setCurrentIndex(-1);
+    });
+    Edit4->clear();
+    StringGrid1->setGrid(SizeColourGrid());
+    queryPage_->reset();
+}
+
+void TFcaigou_jinhuo::applyPriceRight()
+{
+    for (const QString &c : {QStringLiteral("进货单价"), QStringLiteral("金额")}) {
+        const int i = ADOQuery1_->columnIndex(c);
+        if (i >= 0) DBGridEh1->setColumnHidden(i, !prices_);
+    }
+}
+
+namespace {
+
+// The footer of a line list: its sums over every line, computed by the database.
+void showSums(QLabel *footer, RecordList &list, bool withAmount)
+{
+    guarded([&] {
+        const std::vector<Money> s = list.sums({QStringLiteral("数量"), QStringLiteral("金额")});
+        footer->setText(withAmount ? QStringLiteral("合计  数量：%1  金额：%2").arg(s[0].toString(), s[1].toString())
+                                   : QStringLiteral("合计  数量：%1").arg(s[0].toString()));
+    });
+}
+
+} // namespace
+
+void TFcaigou_jinhuo::reloadArticleLines()
+{
+    reloading_ = true;
+    guarded([&] { stockinui::loadArticleLines(*ADOQuery1_, QString()); });
+    reloading_ = false;
+    DBGridEh1->resizeColumnsToContents();
+    showSums(Footer1, *ADOQuery1_, prices_);
+}
+
+void TFcaigou_jinhuo::reloadSizeLines()
+{
+    reloading_ = true;
+    guarded([&] { stockinui::loadSizeLines(*ADOQuery6_, QString()); });
+    reloading_ = false;
+    DBGridEh6->resizeColumnsToContents();
+    showSums(Footer6, *ADOQuery6_, true);
+}
+
+void TFcaigou_jinhuo::setAmounts(bool fromSizeLines)
+{
+    guarded([&] {
+        const Money total = fromSizeLines ? entry().sizeAmount() : entry().articleAmount();
+        Edit2->setText(total.toString());
+        Edit3->setText(total.toString());
+    });
+}
+
+bool TFcaigou_jinhuo::savePendingEdits()
+{
+    bool ok = true;
+    for (RecordList *l : {ADOQuery1_, ADOQuery6_}) {
+        if (l->state() != RecordList::State::Edit) continue;
+        if (!l->post()) ok = false;
+    }
+    return ok;
+}
+
+void TFcaigou_jinhuo::Button1Click()
+{
+    savePendingEdits();
+    auto *picker = windowAs<TFruku>(QStringLiteral("TFruku"));
+    if (!picker) return;
+    picker->documentNumber.clear();
+    showModal(*picker);
+    reloadArticleLines();
+    setAmounts(false);
+}
+
+void TFcaigou_jinhuo::Button2Click()
+{
+    if (ADOQuery1_->isEmpty() || ADOQuery1_->currentRow() < 0) return;
+    const qint64 row = ADOQuery1_->current(QStringLiteral("ID")).toLongLong();
+    ADOQuery1_->cancel();
+    guarded([&] { entry().deleteArticleLine(row); });
+    reloadArticleLines();
+    setAmounts(false);
+    StringGrid1->setGrid(SizeColourGrid());
+}
+
+void TFcaigou_jinhuo::DBGridEh1CellClick(const QModelIndex &index)
+{
+    if (!index.isValid()) return;
+    ADOQuery1_->setCurrentRow(index.row());
+    const qint64 article = ADOQuery1_->current(QStringLiteral("商品编码")).toLongLong();
+    const QString key = ADOQuery1_->current(QStringLiteral("临时码")).toString();
+    guarded([&] {
+        stockinui::showBreakdown(StringGrid1, mainDb(), tempDb(), article,
+                                 QStringLiteral("select 商品编码,尺码,颜色,sum(数量) as 数量 from 入库尺码临时表 "
+                                                "where 商品编码=:商品编码 and 临时码=:临时码 and ")
+                                     + StockInEntry::scope() + QStringLiteral(" group by 商品编码,尺码,颜色"),
+                                 {{QStringLiteral("商品编码"), QString::number(article)},
+                                  {QStringLiteral("临时码"), key},
+                                  {QStringLiteral("单据编号"), StockInEntry::documentParam(QString())}});
+    });
+}
+
+void TFcaigou_jinhuo::Button9Click()
+{
+    savePendingEdits();
+    const QString code = Edit1->text();
+    StockInEntry::Scan result = StockInEntry::Scan::NotFound;
+    if (!guarded([&] { result = entry().scan(code); })) return;
+    Edit1->clear();
+    Edit1->setFocus();
+    if (result == StockInEntry::Scan::NotFound) {
+        messages().information(QStringLiteral("该条码不存在"));
+        return;
+    }
+    reloadSizeLines();
+    setAmounts(true);
+}
+
+void TFcaigou_jinhuo::Button8Click()
+{
+    if (ADOQuery6_->isEmpty() || ADOQuery6_->currentRow() < 0) return;
+    const qint64 row = ADOQuery6_->current(QStringLiteral("ID")).toLongLong();
+    ADOQuery6_->cancel();
+    guarded([&] { entry().deleteSizeLine(row); });
+    reloadSizeLines();
+    setAmounts(true);
+}
+
+void TFcaigou_jinhuo::PageControl2Change(int page)
+{
+    if (page == 1) {
+        savePendingEdits();
+        reloadSizeLines();
+        Edit1->setFocus();
+        return;
+    }
+    savePendingEdits();
+    guarded([&] { entry().rebuildArticleLines(); });
+    reloadArticleLines();
+    setAmounts(false);
+}
+
+void TFcaigou_jinhuo::Button3Click()
+{
+    if (!savePendingEdits()) return;
+    ReceiptHeader h;
+    h.date = dp1->date();
+    h.warehouse = ComboBox1->currentText().trimmed();
+    h.supplier = ComboBox2->currentText();
+    h.payable = Edit2->text();
+    h.paid = Edit3->text();
+    h.employee = ComboBox3->currentText().trimmed();
+    h.remark = Edit4->text();
+    try {
+        PurchaseReceipt(mainDb(), tempDb()).post(h, PostingContext::fromSession(), onScanPage());
+    } catch (const InputError &e) {
+        messages().information(e.text());
+        return;
+    } catch (const std::exception &e) {
+        // Nothing was stored and every line is still there: the user may try again.
+        messages().error(stockinui::failureText(QStringLiteral("入库失败，错误提示"), e));
+        reloadArticleLines();
+        return;
+    }
+    messages().information(QStringLiteral("入库完毕"));
+    accept();
+}
+
+void TFcaigou_jinhuo::Button7Click() { openWindow(QStringLiteral("TFshangpin_list")); }
+
+void TFcaigou_jinhuo::Button10Click()
+{
+    savePendingEdits();
+    StockInEntry::Labels labels;
+    if (!guarded([&] { labels = entry().labels(); })) return;
+    stockinui::printLabels(this, labels);
+}
+
+void TFcaigou_jinhuo::editReceipt(const QString &number)
+{
+    // An unknown number (deleted meanwhile) opens nothing.
+    std::optional<StoredReceipt> stored;
+    if (!guarded([&] { stored = ReceiptEdit::stored(mainDb(), number); })) return;
+    if (!stored) {
+        messages().information(QStringLiteral("入库单%1不存在").arg(number));
+        return;
+    }
+    auto *edit = windowAs<TFxiugai_rukudan>(QStringLiteral("TFxiugai_rukudan"));
+    if (!edit) return;
+    edit->documentNumber = number;
+    showModal(*edit);
+    // The lists show the receipt as it is now.
+    queryPage_->Button5Click();
+}
+
+void TFcaigou_jinhuo::Button11Click()
+{
+    const QString number = queryPage_->currentDocumentNumber();
+    if (number.isEmpty()) {
+        messages().information(QStringLiteral("请先查询并选择要打印标签的入库单"));
+        return;
+    }
+    StockInEntry::Labels labels;
+    if (!guarded([&] { labels = StockInEntry::postedLabels(mainDb(), number); })) return;
+    stockinui::printLabels(this, labels);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/Database.h"
+#include "stock/StockInEntry.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class QPushButton;
+class QWidget;
+class SizeColourGridView;
+class RecordList;
+
+// What the goods-in windows share.
+namespace stockinui {
+
+QPushButton *button(QWidget *parent, const QString &objectName, const QString &caption);
+// The warehouses the operator may receive into: the branch's, or all for "admin".
+QStringList warehouses(Database &db);
+QStringList suppliers(Database &db);
+QStringList employees(Database &db);
+// Whether the operator may see purchase prices (进货价查看).
+bool canSeePurchasePrices();
+
+// The article lines (入库临时表) and size lines (入库尺码临时表) of one document.
+void loadArticleLines(RecordList &list, const QString &documentNumber);
+void loadSizeLines(RecordList &list, const QString &documentNumber);
+
+// Shows the size-by-colour breakdown of an article (its sizes and colours from
+// main): the statement on source gives 尺码, 颜色 and 数量 per row.
+void showBreakdown(SizeColourGridView *grid, Database &main, Database &source, qint64 article, const QString &sql,
+                   const QVariantMap &params);
+
+// Previews (and prints) labels; lines without a barcode are named first.
+void printLabels(QWidget *parent, const StockInEntry::Labels &labels);
+
+// A failure of a handler as the user reads it: prefix + the error's text.
+QString failureText(const QString &prefix, const std::exception &e);
+
+} // namespace stockinui
