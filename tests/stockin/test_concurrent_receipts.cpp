@@ -1,6 +1,7 @@
 // Two workstations posting receipts at the same moment: every receipt gets its own
 // number and every piece arrives. Each workstation is this test program started
 // again on its own disabled probe case, with its own scratch database.
+#include "app/schema/Schema.h"
 #include "stock/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
@@ -41,13 +42,7 @@ TEST(DISABLED_ReceiptProbe, PostReceipts)
     }
     QTemporaryDir dir;
     std::unique_ptr<Database> temp = Database::openSqlite(dir.filePath(QStringLiteral("temp.mdb")));
-    temp->execute(QStringLiteral("create table 入库临时表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 商品名称 TEXT, 商品编码 TEXT, "
-                                 "货号 TEXT, 临时码 TEXT, 单据编号 TEXT, 进货单价 NUMERIC, 金额 NUMERIC, 数量 NUMERIC)"));
-    temp->execute(QStringLiteral("create table 入库尺码临时表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 商品编码 TEXT, 尺码 TEXT, "
-                                 "颜色 TEXT, 临时码 TEXT, 货号 TEXT, 商品名称 TEXT, 单据编号 TEXT, 商品条码 TEXT, 单价 NUMERIC, "
-                                 "金额 NUMERIC, 数量 INTEGER)"));
-    for (const char *t : {"出库临时表", "出库尺码临时表"})
-        temp->execute(QStringLiteral("create table %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, 临时码 TEXT)").arg(QString::fromUtf8(t)));
+    schema::createScratchSchema(*temp);
     PostingContext cx{QStringLiteral("probe"), zh(u"总店"), QDateTime::currentDateTime(), Money::fromInt(1)};
     for (int i = 0; i < kReceipts; ++i) {
         StockInEntry entry(*main, *temp);
