@@ -202,7 +202,7 @@ Tkehu_add *Tkehu_list::editor()
         // Shown beside this (modal) list, so it must belong to it to take input.
         ed->setParent(this, ed->windowFlags() | Qt::Dialog);
     }
-    if (ed) connect(ed, &QDialog::finished, this, [this] { editorOpen(false); }, Qt::UniqueConnection);
+    if (ed) connect(ed, &QDialog::finished, this, &Tkehu_list::editorClosed, Qt::UniqueConnection);
     return ed;
 }
 
@@ -211,6 +211,8 @@ void Tkehu_list::editorOpen(bool open)
     browse_->setEnabled(!open);
     for (QPushButton *b : {Button1, Button2, Button4, Button9, Button6}) b->setEnabled(!open);
 }
+
+void Tkehu_list::editorClosed() { editorOpen(false); }
 
 void Tkehu_list::showEvent(QShowEvent *event)
 {

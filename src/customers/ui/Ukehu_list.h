@@ -41,6 +41,9 @@ public Q_SLOTS:
     void Button9Click();
     void Button10Click();
 
+private Q_SLOTS:
+    void editorClosed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
