@@ -11,8 +11,9 @@ RUNS=${2:-3}
 BUILD=${QUENVAR_BUILD_DIR:-build}
 QUENVAR_BUILD_DIR=$BUILD scripts/build.sh -j2 --target quenvar-demo bench_members buding >&2
 WORK=$(mktemp -d /tmp/quenvar-bench-members.XXXXXX)
-PGDIR="$WORK/pg"
-cleanup() { [ -d "$PGDIR" ] && "$ROOT"/scripts/pg-test-server.sh stop "$PGDIR" || true; rm -rf "$WORK"; }
+# The server's folder must be reachable by the postgres user: a folder of its own.
+PGDIR=$(mktemp -d /tmp/quenvar-bench-members-pg.XXXXXX)
+cleanup() { "$ROOT"/scripts/pg-test-server.sh stop "$PGDIR" || true; rm -rf "$WORK" "$PGDIR"; }
 trap cleanup EXIT
 # Small shops: the benchmark replaces their members with its own.
 "$BUILD"/bin/quenvar-demo --shop "$WORK/sqlite" --articles 20 --sale-lines 0 >&2
@@ -21,7 +22,6 @@ echo
 if [ "${QUENVAR_BENCH_PG:-yes}" != no ]; then
   PGPORT=56532
   while (echo >/dev/tcp/127.0.0.1/"$PGPORT") 2>/dev/null; do PGPORT=$((PGPORT + 1)); done
-  mkdir -p "$PGDIR"
   PGSERVER=$(scripts/pg-test-server.sh start "$PGDIR" "$PGPORT")
   "$BUILD"/bin/quenvar-demo --shop "$WORK/pgshop" --articles 20 --sale-lines 0 \
     --server "$PGSERVER" --user postgres --database quenvar_bench_members >&2

@@ -226,8 +226,21 @@ qint64 exportMembers(Database &db, const Statement &rows, const QString &orderCl
             }
             switch (c) {
             case C生日: {
-                const QDateTime t = sqlvalue::parseMoment(raw);
-                v << (t.isValid() ? QVariant(t.time() == QTime(0, 0) ? QVariant(t.date()) : QVariant(t)) : QVariant(raw.toString()));
+                // Stored as "yyyy-MM-dd HH:mm:ss" text (SQLite) or a timestamp (PostgreSQL);
+                // read without a time-zone conversion per row.
+                QDate day;
+                QTime time(0, 0);
+                if (raw.metaType().id() == QMetaType::QDateTime) {
+                    day = raw.toDateTime().date();
+                    time = raw.toDateTime().time();
+                } else {
+                    const QString text = raw.toString();
+                    day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+                    if (text.size() >= 19) time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+                }
+                if (!day.isValid()) v << QVariant(raw.toString());
+                else if (!time.isValid() || time == QTime(0, 0)) v << QVariant(day);
+                else v << QVariant(QDateTime(day, time, Qt::UTC));
                 break;
             }
             case C购物金额:
@@ -296,8 +309,9 @@ ImportPlan planImport(Database &db, const SheetData &sheet)
             case C生日: {
                 if (t.isEmpty()) break;
                 const QDate d = parseDay(t);
+                // A wall-clock day without a time zone (no zone look-up per row).
                 if (!d.isValid()) fail(c, t, QStringLiteral("不是日期"));
-                else row.values[c] = QVariant(d.startOfDay());
+                else row.values[c] = QVariant(QDateTime(d, QTime(0, 0), Qt::UTC));
                 break;
             }
             case C生日月:

@@ -301,9 +301,10 @@ SheetData readXlsx(const QString &path)
             if (int(out.rows.size()) < rowNo) out.rows.resize(rowNo);
             row = &out.rows[rowNo - 1];
         } else if (x.isStartElement() && x.name() == u"c" && row) {
-            const QString ref = x.attributes().value(QStringLiteral("r")).toString();
-            const QString type = x.attributes().value(QStringLiteral("t")).toString();
-            const int style = x.attributes().value(QStringLiteral("s")).toInt();
+            const QXmlStreamAttributes attrs = x.attributes();
+            const QString ref = attrs.value(QStringLiteral("r")).toString();
+            const QString type = attrs.value(QStringLiteral("t")).toString();
+            const int style = attrs.value(QStringLiteral("s")).toInt();
             int col = ref.isEmpty() ? int(row->size()) + 1 : columnOf(ref);
             if (!ref.isEmpty() && rowOf(ref) != rowNo && rowOf(ref) > 0) {
                 // A cell that names another row than its <row> (never seen in practice).
@@ -536,10 +537,11 @@ void SpreadsheetWriter::addRow(const QVariantList &values)
         if (v.metaType() == QMetaType::fromType<Money>()) {
             d_->note(xlsxWriter().worksheet_write_number(d_->sheet, d_->row, col, v.value<Money>().toDouble(), nullptr));
         } else if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
-            const QDateTime t = type == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-            lxw_datetime dt = {t.date().year(), t.date().month(), t.date().day(),
-                               t.time().hour(), t.time().minute(), double(t.time().second())};
-            const bool dayOnly = type == QMetaType::QDate || t.time() == QTime(0, 0);
+            // Wall-clock fields as they are, without a time-zone conversion.
+            const QDate day = type == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+            const QTime time = type == QMetaType::QDate ? QTime(0, 0) : v.toDateTime().time();
+            lxw_datetime dt = {day.year(), day.month(), day.day(), time.hour(), time.minute(), double(time.second())};
+            const bool dayOnly = time == QTime(0, 0);
             d_->note(xlsxWriter().worksheet_write_datetime(d_->sheet, d_->row, col, &dt, dayOnly ? d_->dateFormat : d_->momentFormat));
         } else if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
                    || type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float) {
