@@ -2,6 +2,7 @@
 #include "customers/ui/Ukehu_add.h"
 #include "customers/ui/Ukehu_list.h"
 #include "member_test_support.h"
+#include "app/Notices.h"
 #include "ui/RecordList.h"
 
 #include <QCheckBox>
@@ -464,4 +465,35 @@ wb.save(sys.argv[1])
         EXPECT_EQ(h.msgs.errors, QStringList{s("文件“notes.txt”不是Excel文件（.xlsx或.xls）")});
     });
     EXPECT_TRUE(rows(shop.db(), s("select id from 零售会员")).isEmpty());
+}
+
+TEST_F(MemberWindows, StoredMembersAndRechargesAreAnnouncedAfterTheirCommit)
+{
+    QList<ChangeNotices::Changes> heard;
+    const auto c = QObject::connect(&changeNotices(), &ChangeNotices::changed,
+                                    [&](ChangeNotices::Changes what, const QString &) { heard << what; });
+    withList(s("Tkehu_list"), [&](QDialog &w) {
+        heard.clear();
+        ASSERT_TRUE(click(&w, s("Button1")));
+        edit(editor(), "DBEdit3")->setText(s("张三"));
+        edit(editor(), "DBEdit1")->setText(s("A1"));
+        ASSERT_TRUE(click(editor(), s("Button1")));
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](auto x) { return x.testFlag(ChangeNotices::Members); }));
+        // A refused save announces nothing.
+        heard.clear();
+        ASSERT_TRUE(click(&w, s("Button1")));
+        edit(editor(), "DBEdit3")->setText(s("李四"));
+        edit(editor(), "DBEdit1")->setText(s("A1"));
+        ASSERT_TRUE(click(editor(), s("Button1")));
+        EXPECT_TRUE(heard.isEmpty());
+        ASSERT_TRUE(click(editor(), s("Button2")));
+        select(w, s("张三"));
+        h.modal.on(s("TFzhanghu_chongzhi"), [&](QDialog &d) {
+            edit(&d, "Edit7")->setText(s("20"));
+            ASSERT_TRUE(click(&d, s("Button1")));
+        });
+        ASSERT_TRUE(click(&w, s("Button8")));
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](auto x) { return x.testFlag(ChangeNotices::Members); }));
+    });
+    QObject::disconnect(c);
 }

@@ -1,5 +1,6 @@
 #include "customers/ui/Ukehu_list.h"
 
+#include "app/Notices.h"
 #include "app/Session.h"
 #include "app/Udm.h"
 #include "customers/ui/Ukehu_add.h"
@@ -181,6 +182,8 @@ Tkehu_list::Tkehu_list(QWidget *parent) : ListWindow(QStringLiteral("零售会�
     // Whatever stores a member (the editor, a cell typed over in the grid) keeps
     // card numbers unique and the birthday's month and day in step with it.
     list().setRowHook([](Database &db, const RecordList::RowChange &c) {
+        // Whoever follows members (the checkout's member lookup) hears of it.
+        announceChange(db, ChangeNotices::Members, QStringLiteral("零售会员"));
         if (c.kind == RecordList::RowChange::Kind::Delete) return;
         const bool insert = c.kind == RecordList::RowChange::Kind::Insert;
         if (insert || c.changed(QStringLiteral("手工编码"))) {
