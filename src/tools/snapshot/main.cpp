@@ -20,6 +20,19 @@
 #include <cstdio>
 
 namespace {
+// A window that speaks while it opens (a missing document, an empty list) would
+// wait on a box nobody answers: what it says goes to the terminal instead.
+class PrintedMessages : public MessageService {
+public:
+    void information(const QString &text) override { std::fprintf(stderr, "提示：%s\n", qPrintable(text)); }
+    void error(const QString &text) override { std::fprintf(stderr, "错误：%s\n", qPrintable(text)); }
+    bool question(const QString &text) override
+    {
+        std::fprintf(stderr, "询问（答取消）：%s\n", qPrintable(text));
+        return false;
+    }
+};
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -42,6 +55,8 @@ int main(int argc, char **argv)
     if (!parser.isSet(shop) || !parser.isSet(out)) parser.showHelp(2);
 
     installQtTranslations();
+    PrintedMessages printed;
+    setMessageService(&printed);
     paths().programDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     paths().shopDir = QDir(parser.value(shop)).absolutePath();
     registerAllWindows();
