@@ -20,3 +20,38 @@ QStringList ColoursOfGroup(Database &db, const QString &group)
     while (q.next()) colours << q.value(0).toString();
     return colours;
 }
+
+namespace {
+QStringList column(Query &q, const QString &name)
+{
+    QStringList out;
+    while (q.next()) out << q.text(name);
+    return out;
+}
+} // namespace
+
+QStringList WarehousesForOperator(Database &db, const QString &user, const QString &branch)
+{
+    Query q(db);
+    if (user == u"admin") {
+        q.exec(QStringLiteral("select 库房名称 from 库房名称 order by id"));
+    } else {
+        q.prepare(QStringLiteral("select 库房名称 from 库房名称 where 所属分店=:所属分店 order by id"));
+        q.bind(QStringLiteral("所属分店"), branch).exec();
+    }
+    return column(q, QStringLiteral("库房名称"));
+}
+
+QStringList SupplierNames(Database &db)
+{
+    Query q(db);
+    q.exec(QStringLiteral("select 供货商名称 from 供货商 order by id"));
+    return column(q, QStringLiteral("供货商名称"));
+}
+
+QStringList GuideNames(Database &db)
+{
+    Query q(db);
+    q.exec(QStringLiteral("select 姓名 from 导购员 order by id"));
+    return column(q, QStringLiteral("姓名"));
+}

@@ -14,3 +14,12 @@ QStringList SizesOfRule(Database &db, const QString &rule);
 // The colour names of a colour group in the order they were added. Empty for a
 // group without colours.
 QStringList ColoursOfGroup(Database &db, const QString &group);
+
+// The choices a document window offers, in the order they were added.
+// The warehouses an operator may post into: all of them for "admin", otherwise
+// those of the operator's branch (所属分店).
+QStringList WarehousesForOperator(Database &db, const QString &user, const QString &branch);
+// Every supplier's name (供货商名称).
+QStringList SupplierNames(Database &db);
+// The shop's guides (导购员.姓名), offered as 经手员工.
+QStringList GuideNames(Database &db);

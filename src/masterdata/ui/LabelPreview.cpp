@@ -1,6 +1,7 @@
 #include "masterdata/ui/LabelPreview.h"
 
 #include "masterdata/LabelSource.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Modal.h"
 
@@ -23,13 +24,7 @@ namespace {
 // The preview draws a label at ten dots a millimetre: 40 × 30 mm shows as 400 × 300.
 constexpr double kDotsPerMm = 10.0;
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using controls::button;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "masterdata/ui/LabelPreview.h"
 #include "masterdata/ui/Utiaoma_bianji.h"
 #include "stock/SizeColourGrid.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -42,13 +43,7 @@ QString barcodeOrder()
            + u',' + gridorder::colourTerms(QStringLiteral("b.颜色组"), QStringLiteral("a.颜色")) + QStringLiteral(",a.id");
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using controls::button;
 
 } // namespace
 

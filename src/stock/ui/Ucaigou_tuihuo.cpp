@@ -2,10 +2,12 @@
 
 #include "app/Session.h"
 #include "app/Udm.h"
+#include "masterdata/Lookups.h"
 #include "stock/PurchaseReturn.h"
 #include "stock/StockOutEntry.h"
 #include "stock/ui/PurchaseQueryPage.h"
 #include "stock/ui/Uchuku.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -27,21 +29,9 @@
 
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using controls::button;
 
-template <typename W>
-W *named(QWidget *parent, const QString &name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
+using controls::named;
 
 } // namespace
 
@@ -145,24 +135,16 @@ void TFcaigou_tuihuo::FormShow()
     Edit3->setReadOnly(!prices);
     loadLines();
     guarded([&] {
+        Database &db = DM->ADOConnection1;
         ComboBox1->clear();
-        Query q(DM->ADOConnection1);
-        if (s.CurrentUser == QStringLiteral("admin")) {
-            q.exec(QStringLiteral("select * from 库房名称 where 1=1 order by id"));
-        } else {
-            q.prepare(QStringLiteral("select * from 库房名称 where 1=1 and 所属分店=:所属分店 order by id"));
-            q.bind(QStringLiteral("所属分店"), s.CurrentBranch).exec();
-        }
-        while (q.next()) ComboBox1->addItem(q.text(QStringLiteral("库房名称")));
+        ComboBox1->addItems(WarehousesForOperator(db, s.CurrentUser, s.CurrentBranch));
         if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
         ComboBox2->clear();
-        q.exec(QStringLiteral("select * from 供货商 order by id"));
-        while (q.next()) ComboBox2->addItem(q.text(QStringLiteral("供货商名称")));
+        ComboBox2->addItems(SupplierNames(db));
         ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
         // 经手员工: the shop's guides to choose from, or any name typed.
         ComboBox3->clear();
-        q.exec(QStringLiteral("select * from 导购员 order by id"));
-        while (q.next()) ComboBox3->addItem(q.text(QStringLiteral("姓名")));
+        ComboBox3->addItems(GuideNames(db));
         ComboBox3->setCurrentIndex(-1);
     });
 }

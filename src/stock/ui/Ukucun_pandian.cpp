@@ -2,6 +2,7 @@
 
 #include "app/Udm.h"
 #include "stock/StockCount.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/RecordList.h"
@@ -25,21 +26,9 @@
 
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using controls::button;
 
-template <typename W>
-W *named(QWidget *parent, const QString &name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
+using controls::named;
 
 // A progress dialog for work of many rows: shown after a moment, updated at most
 // every 50 ms so that drawing it never slows the work down.

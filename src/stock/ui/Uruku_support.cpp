@@ -1,6 +1,7 @@
 #include "stock/ui/Uruku_support.h"
 
 #include "app/Session.h"
+#include "masterdata/Lookups.h"
 #include "masterdata/LabelPrinter.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -13,47 +14,14 @@
 
 namespace stockinui {
 
-QPushButton *button(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-namespace {
-
-QStringList column(Database &db, const QString &sql, const QString &col, const QVariantMap &params = {})
-{
-    Query q(db);
-    q.prepare(sql);
-    for (auto it = params.begin(); it != params.end(); ++it) q.bind(it.key(), it.value());
-    q.exec();
-    QStringList out;
-    while (q.next()) out << q.text(col);
-    return out;
-}
-
-} // namespace
-
 QStringList warehouses(Database &db)
 {
-    if (session().CurrentUser == u"admin")
-        return column(db, QStringLiteral("select * from 库房名称 where 1=1 order by id"), QStringLiteral("库房名称"));
-    return column(db, QStringLiteral("select * from 库房名称 where 1=1 and 所属分店=:所属分店 order by id"), QStringLiteral("库房名称"),
-                  {{QStringLiteral("所属分店"), session().CurrentBranch}});
+    return WarehousesForOperator(db, session().CurrentUser, session().CurrentBranch);
 }
 
-QStringList suppliers(Database &db)
-{
-    return column(db, QStringLiteral("select * from 供货商 order by id"), QStringLiteral("供货商名称"));
-}
+QStringList suppliers(Database &db) { return SupplierNames(db); }
 
-QStringList employees(Database &db)
-{
-    return column(db, QStringLiteral("select * from 导购员 order by id"), QStringLiteral("姓名"));
-}
+QStringList employees(Database &db) { return GuideNames(db); }
 
 bool canSeePurchasePrices() { return Session::granted(session().RightsGroup3, 3); }
 

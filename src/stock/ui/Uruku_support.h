@@ -2,6 +2,7 @@
 
 #include "app/Database.h"
 #include "stock/StockInEntry.h"
+#include "ui/Controls.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,7 @@ class RecordList;
 // What the goods-in windows share.
 namespace stockinui {
 
-QPushButton *button(QWidget *parent, const QString &objectName, const QString &caption);
+using controls::button;
 // The warehouses the operator may receive into: the branch's, or all for "admin".
 QStringList warehouses(Database &db);
 QStringList suppliers(Database &db);
