@@ -9,6 +9,9 @@
 #include "customers/ui/Ukehu_qvyu_list.h"
 #include "customers/ui/Upifa_kehu_add.h"
 #include "customers/ui/Upifa_kehu_list.h"
+#include "customers/ui/Ukehu_add.h"
+#include "customers/ui/Ukehu_list.h"
+#include "customers/ui/Uzhanghu_chongzhi.h"
 
 void registerCustomersWindows()
 {
@@ -20,4 +23,7 @@ void registerCustomersWindows()
     registerWindow(QStringLiteral("TFpifa_kehu_add"), [](QWidget *p) { return new TFpifa_kehu_add(p); });
     registerWindow(QStringLiteral("TFgonghuoshang_list"), [](QWidget *p) { return new TFgonghuoshang_list(p); });
     registerWindow(QStringLiteral("TFgonghuoshang_add"), [](QWidget *p) { return new TFgonghuoshang_add(p); });
+    registerWindow(QStringLiteral("Tkehu_list"), [](QWidget *p) { return new Tkehu_list(p); });
+    registerWindow(QStringLiteral("Tkehu_add"), [](QWidget *p) { return new Tkehu_add(p); });
+    registerWindow(QStringLiteral("TFzhanghu_chongzhi"), [](QWidget *p) { return new TFzhanghu_chongzhi(p); });
 }
