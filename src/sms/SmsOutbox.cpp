@@ -1,0 +1,168 @@
+#include "sms/SmsOutbox.h"
+
+#include "app/Session.h"
+#include "sms/SmsAccount.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <memory>
+
+namespace sms {
+
+QString sendingState() { return QStringLiteral("发送中"); }
+QString timedOutState() { return QStringLiteral("发送超时"); }
+
+QDateTime parseTypedMoment(const QString &text)
+{
+    const QString t = text.simplified();
+    if (t.isEmpty()) return {};
+    static const char *const formats[] = {
+        "yyyy-MM-dd HH:mm:ss", "yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy/M/d H:m:s", "yyyy/M/d H:m",
+        "yyyy.M.d H:m:s", "yyyy.M.d H:m",
+    };
+    for (const char *f : formats) {
+        const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+int queueMessages(Database &db, const QStringList &numbers, const QString &text, const std::optional<QDateTime> &at)
+{
+    Transaction tx(db);
+    Query q(db);
+    q.prepare(QStringLiteral("insert into fasongneirong (neirong,shouji,xingming,fssj,fasongwanbi) "
+                             "values (:neirong,:shouji,:xingming,:fssj,:fasongwanbi)"));
+    int n = 0;
+    for (const QString &line : numbers) {
+        const QString number = line.trimmed();
+        if (number.isEmpty()) continue;
+        q.bind(QStringLiteral("neirong"), text)
+            .bind(QStringLiteral("shouji"), number)
+            .bind(QStringLiteral("xingming"), QString(QLatin1String("")))
+            .bind(QStringLiteral("fssj"), at ? QVariant(*at) : QVariant(QMetaType::fromType<QDateTime>()))
+            .bind(QStringLiteral("fasongwanbi"), false)
+            .exec();
+        ++n;
+    }
+    tx.commit();
+    return n;
+}
+
+std::optional<DueMessage> claimNext(Database &db, const QDateTime &now)
+{
+    Query due(db);
+    due.prepare(QStringLiteral("select zdid, shouji, neirong from fasongneirong "
+                               "where (zt is null or zt='') and (fasongwanbi is null or fasongwanbi=:f) "
+                               "and (fssj is null or fssj<=:now) order by zdid limit 8"));
+    Query claim(db);
+    claim.prepare(QStringLiteral("update fasongneirong set zt=:zt, fssj=:now where zdid=:zdid and (zt is null or zt='')"));
+    // A few rounds: rows another workstation claimed first are skipped.
+    for (int round = 0; round < 4; ++round) {
+        due.bind(QStringLiteral("f"), false).bind(QStringLiteral("now"), now).exec();
+        std::vector<DueMessage> candidates;
+        while (due.next())
+            candidates.push_back({due.integer(QStringLiteral("zdid")), due.text(QStringLiteral("shouji")),
+                                  due.text(QStringLiteral("neirong"))});
+        due.finish();
+        if (candidates.empty()) return std::nullopt;
+        for (const DueMessage &m : candidates) {
+            claim.bind(QStringLiteral("zt"), sendingState()).bind(QStringLiteral("now"), now)
+                .bind(QStringLiteral("zdid"), m.zdid).exec();
+            if (claim.numRowsAffected() == 1) return m;
+        }
+    }
+    return std::nullopt;
+}
+
+void recordResult(Database &db, qint64 zdid, const QString &zt, bool finished, const QDateTime &now)
+{
+    Query q(db);
+    q.prepare(QStringLiteral("update fasongneirong set zt=:zt, fasongwanbi=:f, fssj=:now where zdid=:zdid"));
+    q.bind(QStringLiteral("zt"), zt).bind(QStringLiteral("f"), finished).bind(QStringLiteral("now"), now)
+        .bind(QStringLiteral("zdid"), zdid).exec();
+}
+
+int expireAbandonedClaims(Database &db, const QDateTime &now, int seconds)
+{
+    Query q(db);
+    q.prepare(QStringLiteral("update fasongneirong set zt=:timeout, fasongwanbi=:t where zt=:sending and fssj<:cutoff"));
+    q.bind(QStringLiteral("timeout"), timedOutState()).bind(QStringLiteral("t"), true)
+        .bind(QStringLiteral("sending"), sendingState()).bind(QStringLiteral("cutoff"), now.addSecs(-seconds)).exec();
+    return q.numRowsAffected();
+}
+
+SmsSender::SmsSender(Database &db, QObject *parent) : QObject(parent), db_(db), client_(this) {}
+
+SmsSender::Tick SmsSender::tick(const QDateTime &now)
+{
+    if (inFlight_) return Tick::Busy;
+    SmsAccount account;
+    std::optional<DueMessage> m;
+    try {
+        account = loadAccount(db_);
+        session().SmsGateway = account.gatewayName;
+        if (account.user.isEmpty()) return Tick::NoAccount;
+        if (account.base().isEmpty()) return Tick::NotConfigured;
+        expireAbandonedClaims(db_, now);
+        m = claimNext(db_, now);
+    } catch (const DbError &) {
+        // The timer runs in the middle of other work: a failing database is not
+        // reported from here; the next tick tries again.
+        return Tick::Failed;
+    }
+    if (!m) return Tick::NothingDue;
+
+    const Gateway g = account.gateway();
+    const qint64 zdid = m->zdid;
+    inFlight_ = zdid;
+    session().LastSmsId = zdid;
+    QPointer<SmsSender> self(this);
+    client_.get(sendUrl(g, account.base(), account.user, account.password, m->shouji, m->neirong),
+                [self, zdid, g](const GatewayReply &reply) {
+        if (!self) return;
+        QString zt;
+        bool finished = true;
+        switch (reply.status) {
+        case GatewayReply::Status::Answered: {
+            const SendResult r = interpretSendReply(g, reply.text);
+            zt = r.zt;
+            finished = r.finished;
+            break;
+        }
+        case GatewayReply::Status::TimedOut:
+            // The request may have reached the gateway: never sent again by itself.
+            zt = timedOutState();
+            finished = true;
+            break;
+        case GatewayReply::Status::Unreachable:
+            zt = QStringLiteral("网关无法连接：") + reply.error;
+            finished = false;
+            break;
+        }
+        try {
+            recordResult(self->db_, zdid, zt, finished, QDateTime::currentDateTime());
+        } catch (const DbError &) {
+            // The row stays "发送中" and is later marked as timed out; never resent.
+        }
+        self->inFlight_ = 0;
+        emit self->messageFinished(zdid, zt);
+    });
+    return Tick::Started;
+}
+
+SmsSender::Tick timerTick(Database &db)
+{
+    // One sender for the program, owned by the application (so it goes before the
+    // network layer does), made afresh when the main database is another one.
+    static QPointer<SmsSender> sender;
+    static Database *senderDb = nullptr;
+    if (!sender || senderDb != &db) {
+        delete sender.data();
+        sender = new SmsSender(db, QCoreApplication::instance());
+        senderDb = &db;
+    }
+    return sender->tick();
+}
+
+} // namespace sms
