@@ -1,6 +1,7 @@
 // The SMS rules against a stand-in gateway on 127.0.0.1: the exact requests, how
 // every reply lands in the outbox, claiming, the due rule, and the account.
 #include "app/Session.h"
+#include "app/schema/Schema.h"
 #include "customers/Spreadsheet.h"
 #include "sms/Recipients.h"
 #include "sms/SmsAccount.h"
@@ -243,7 +244,13 @@ TEST_P(SmsRules, AnOlderDatabaseGetsTheAddressColumns)
     TestShop shop(GetParam());
     Database &db = shop.db();
     db.execute(QStringLiteral("drop table 短信帐户"));
-    db.execute(QStringLiteral("create table 短信帐户 (id integer primary key, 用户名 text, 密码 text, 网关 text)"));
+    schema::Table older;
+    older.name = QStringLiteral("短信帐户");
+    older.columns = {{QStringLiteral("id"), schema::Type::AutoNumber},
+                     {QStringLiteral("用户名"), schema::Type::Text},
+                     {QStringLiteral("密码"), schema::Type::Text},
+                     {QStringLiteral("网关"), schema::Type::Text}};
+    db.execute(schema::createTableSql(older, db.engine()));
     SmsAccount a;
     a.user = QStringLiteral("u");
     a.base0739 = QStringLiteral("http://h:8004");
