@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace sms {
@@ -97,6 +98,10 @@ SmsSender::SmsSender(Database &db, QObject *parent) : QObject(parent), db_(db), 
 SmsSender::Tick SmsSender::tick(const QDateTime &now)
 {
     if (inFlight_) return Tick::Busy;
+    // A posting that shows progress lets the timer run inside its transaction: a
+    // claim made there would vanish with the posting's rollback after its request
+    // went out, and the message would be sent again.
+    if (db_.inTransaction()) return Tick::Busy;
     SmsAccount account;
     std::optional<DueMessage> m;
     try {
@@ -140,15 +145,26 @@ SmsSender::Tick SmsSender::tick(const QDateTime &now)
             finished = false;
             break;
         }
-        try {
-            recordResult(self->db_, zdid, zt, finished, QDateTime::currentDateTime());
-        } catch (const DbError &) {
-            // The row stays "发送中" and is later marked as timed out; never resent.
-        }
-        self->inFlight_ = 0;
-        emit self->messageFinished(zdid, zt);
+        self->finish(zdid, zt, finished, QDateTime::currentDateTime());
     });
     return Tick::Started;
+}
+
+void SmsSender::finish(qint64 zdid, const QString &zt, bool finished, const QDateTime &at)
+{
+    // Written in a transaction of its own, never inside another one that could
+    // still roll back (a posting whose progress box let the reply in).
+    if (db_.inTransaction()) {
+        QTimer::singleShot(200, this, [this, zdid, zt, finished, at] { finish(zdid, zt, finished, at); });
+        return;
+    }
+    try {
+        recordResult(db_, zdid, zt, finished, at);
+    } catch (const DbError &) {
+        // The row stays "发送中" and is later marked as timed out; never resent.
+    }
+    inFlight_ = 0;
+    emit messageFinished(zdid, zt);
 }
 
 SmsSender::Tick timerTick(Database &db)

@@ -70,6 +70,7 @@ signals:
     void messageFinished(qint64 zdid, const QString &zt);
 
 private:
+    void finish(qint64 zdid, const QString &zt, bool finished, const QDateTime &at);
     Database &db_;
     GatewayClient client_;
     qint64 inFlight_ = 0;

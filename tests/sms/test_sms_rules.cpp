@@ -426,6 +426,38 @@ TEST_P(SmsRules, WithoutAnAccountOrAnAddressNothingIsSent)
     EXPECT_TRUE(outbox(db)[0].zt.isEmpty());
 }
 
+// A posting that shows progress lets the timer and replies in while its
+// transaction is open: nothing is claimed in it, and a reply waits for its end, so
+// the posting's rollback takes neither a claim nor a result with it.
+TEST_P(SmsRules, NothingIsClaimedOrWrittenInsideAnotherTransaction)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GatewayStandIn gw;
+    storeTestAccount(db, gw.base());
+    queueMessages(db, {QStringLiteral("1")}, QStringLiteral("x"));
+    SmsSender sender(db);
+    {
+        Transaction posting(db);
+        EXPECT_EQ(sender.tick(), SmsSender::Tick::Busy);
+    }
+    EXPECT_TRUE(outbox(db)[0].zt.isEmpty());
+    EXPECT_TRUE(gw.requests.isEmpty());
+
+    ASSERT_EQ(sender.tick(), SmsSender::Tick::Started);
+    {
+        Transaction posting(db);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gw.requests.size() == 1; }, 10000));
+        QTest::qWait(300);
+        EXPECT_TRUE(sender.busy());   // the reply came; its result waits for the posting
+    }                                 // rolled back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.busy(); }, 10000));
+    EXPECT_EQ(outbox(db)[0].zt, QStringLiteral("发送成功"));
+    EXPECT_EQ(sender.tick(), SmsSender::Tick::NothingDue);
+    EXPECT_EQ(gw.requests.size(), 1);
+}
+
 // Two workstations send from one outbox at once: each message goes out once.
 TEST_P(SmsRules, TwoProcessesSendEachMessageOnce)
 {
