@@ -50,28 +50,40 @@ int queueMessages(Database &db, const QStringList &numbers, const QString &text,
     return n;
 }
 
+std::vector<DueMessage> dueMessages(Database &db, const QDateTime &now, int limit)
+{
+    Query &due = db.cachedQuery(QStringLiteral(
+        "select zdid, shouji, neirong from fasongneirong "
+        "where (zt is null or zt='') and (fasongwanbi is null or fasongwanbi=:f) "
+        "and (fssj is null or fssj<=:now) order by zdid limit :n"));
+    due.bind(QStringLiteral("f"), false).bind(QStringLiteral("now"), now).bind(QStringLiteral("n"), limit).exec();
+    std::vector<DueMessage> out;
+    while (due.next())
+        out.push_back({due.integer(QStringLiteral("zdid")), due.text(QStringLiteral("shouji")),
+                       due.text(QStringLiteral("neirong"))});
+    due.finish();
+    return out;
+}
+
+bool claim(Database &db, qint64 zdid, const QDateTime &now)
+{
+    // One statement: of two workstations that both saw the row unattempted, only
+    // the first to write finds zt still empty.
+    Query &q = db.cachedQuery(QStringLiteral(
+        "update fasongneirong set zt=:zt, fssj=:now where zdid=:zdid and (zt is null or zt='')"));
+    q.bind(QStringLiteral("zt"), sendingState()).bind(QStringLiteral("now"), now)
+        .bind(QStringLiteral("zdid"), zdid).exec();
+    return q.numRowsAffected() == 1;
+}
+
 std::optional<DueMessage> claimNext(Database &db, const QDateTime &now)
 {
-    Query due(db);
-    due.prepare(QStringLiteral("select zdid, shouji, neirong from fasongneirong "
-                               "where (zt is null or zt='') and (fasongwanbi is null or fasongwanbi=:f) "
-                               "and (fssj is null or fssj<=:now) order by zdid limit 8"));
-    Query claim(db);
-    claim.prepare(QStringLiteral("update fasongneirong set zt=:zt, fssj=:now where zdid=:zdid and (zt is null or zt='')"));
     // A few rounds: rows another workstation claimed first are skipped.
     for (int round = 0; round < 4; ++round) {
-        due.bind(QStringLiteral("f"), false).bind(QStringLiteral("now"), now).exec();
-        std::vector<DueMessage> candidates;
-        while (due.next())
-            candidates.push_back({due.integer(QStringLiteral("zdid")), due.text(QStringLiteral("shouji")),
-                                  due.text(QStringLiteral("neirong"))});
-        due.finish();
+        const std::vector<DueMessage> candidates = dueMessages(db, now, 8);
         if (candidates.empty()) return std::nullopt;
-        for (const DueMessage &m : candidates) {
-            claim.bind(QStringLiteral("zt"), sendingState()).bind(QStringLiteral("now"), now)
-                .bind(QStringLiteral("zdid"), m.zdid).exec();
-            if (claim.numRowsAffected() == 1) return m;
-        }
+        for (const DueMessage &m : candidates)
+            if (claim(db, m.zdid, now)) return m;
     }
     return std::nullopt;
 }

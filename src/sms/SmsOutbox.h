@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // The outbox fasongneirong: queuing messages, and sending them one at a time.
 //
@@ -38,6 +39,12 @@ struct DueMessage {
     QString neirong;
 };
 
+// The first due rows, in zdid order, as they are now (another workstation may
+// claim them the next moment). Throws DbError.
+std::vector<DueMessage> dueMessages(Database &db, const QDateTime &now, int limit);
+// Marks the row "发送中" if nobody has attempted it yet; false when someone has.
+// Throws DbError.
+bool claim(Database &db, qint64 zdid, const QDateTime &now);
 // Claims the first due row (in zdid order) for this workstation; nothing when no
 // row is due or every due row was claimed by someone else first. Throws DbError.
 std::optional<DueMessage> claimNext(Database &db, const QDateTime &now);

@@ -426,6 +426,34 @@ TEST_P(SmsRules, WithoutAnAccountOrAnAddressNothingIsSent)
     EXPECT_TRUE(outbox(db)[0].zt.isEmpty());
 }
 
+// Another workstation's connection to the shop's main database.
+std::unique_ptr<Database> secondConnection(TestShop &shop)
+{
+    if (shop.engine() == Engine::SQLite) return Database::openSqlite(shop.file(QStringLiteral("data.mdb")));
+    PgParams p = TestShop::pgServer();
+    p.database = shop.pgDatabase();
+    return Database::openPostgres(p);
+}
+
+TEST_P(SmsRules, OfTwoWorkstationsThatSawTheSameDueRowOnlyOneClaimsIt)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    auto other = secondConnection(shop);
+    queueMessages(db, {QStringLiteral("1"), QStringLiteral("2")}, QStringLiteral("x"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto mine = dueMessages(db, now, 8);
+    const auto theirs = dueMessages(*other, now, 8);
+    ASSERT_EQ(mine.size(), 2u);
+    ASSERT_EQ(theirs.size(), 2u);
+    EXPECT_TRUE(claim(db, mine[0].zdid, now));
+    EXPECT_FALSE(claim(*other, theirs[0].zdid, now));
+    EXPECT_FALSE(claim(db, mine[0].zdid, now));
+    EXPECT_TRUE(claim(*other, theirs[1].zdid, now));
+    EXPECT_TRUE(dueMessages(db, now, 8).empty());
+}
+
 // A posting that shows progress lets the timer and replies in while its
 // transaction is open: nothing is claimed in it, and a reply waits for its end, so
 // the posting's rollback takes neither a claim nor a result with it.
