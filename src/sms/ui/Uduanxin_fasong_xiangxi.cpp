@@ -74,8 +74,7 @@ void TFduanxin_fasong_xiangxi::Button1Click()
         messages().information(QStringLiteral("没有符合条件的数据，无法删除！！"));
         return;
     }
-    if (!guarded([&] { ADOQuery1->deleteCurrent(); })) return;
-    messages().information(QStringLiteral("删除完毕！！"));
+    if (ADOQuery1->deleteCurrent()) messages().information(QStringLiteral("删除完毕！！"));
 }
 
 void TFduanxin_fasong_xiangxi::Button2Click()
