@@ -16,7 +16,7 @@ namespace {
 const char *const kMain[] = {
     // Operators and system tables
     "登陆: id A, 用户 T, 密码 T, 部门 T, right1 T, right2 T, right3 T, right4 T, right5 T, right6 T, right7 T, right8 T, right9 T; index 用户",
-    "短信帐户: id A, 用户名 T, 密码 T, 网关 T",
+    "短信帐户: id A, 用户名 T, 密码 T, 网关 T, 网关1地址 T, 网关2地址 T",
     "版本号: id A, 版本号 T",
     // Organisation
     "分店: id A, 分店 T",

@@ -6,10 +6,12 @@ void registerAppWindows();
 void registerMasterdataWindows();
 void registerCustomersWindows();
 void registerStockWindows();
+void registerSmsWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
     registerMasterdataWindows();
     registerCustomersWindows();
     registerStockWindows();
+    registerSmsWindows();
 }

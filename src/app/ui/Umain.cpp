@@ -4,6 +4,7 @@
 #include "app/PoleDisplay.h"
 #include "app/Session.h"
 #include "app/Udm.h"
+#include "sms/SmsOutbox.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -752,7 +753,8 @@ void TFmain::N39Click() { notYetProvided(); }
 
 void TFmain::Timer_duanxinTimer()
 {
-    // Sending the queued SMS messages is not part of this window yet.
+    // One queued message per tick, sent without waiting for the gateway's reply.
+    if (sms::timerTick(DM->ADOConnection1) == sms::SmsSender::Tick::NoAccount) Timer_duanxin->stop();
 }
 
 void TFmain::closeEvent(QCloseEvent *event)
