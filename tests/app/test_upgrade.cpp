@@ -206,3 +206,22 @@ TEST(PatchSource, ParsesPatchesAndRejectsMalformedOnes)
     EXPECT_TRUE(error.startsWith(QStringLiteral("1:")));
     EXPECT_FALSE(parsePatchSource(QStringLiteral("@@ 201401010000 sql\n\n@@ 201401020000 sql\nselect 1\n"), &rows, &error));
 }
+
+// A database from before the SMS gateways' addresses were kept gets the two
+// columns from the shipped patches, on either engine.
+TEST_P(UpgradeOnEngines, ShippedPatchesGiveAnOlderSmsAccountItsGatewayAddresses)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam(), false);
+    paths().programDir = QStringLiteral(QV_BIN_DIR);
+    {
+        TDM &dm = shop.open();
+        for (const char *c : {"网关1地址", "网关2地址"})
+            dm.ADOConnection1.execute(QStringLiteral("ALTER TABLE 短信帐户 DROP COLUMN %1").arg(QString::fromUtf8(c)));
+        dm.ADOConnection1.execute(QStringLiteral("update 版本号 set 版本号='201306010010'"));
+        shop.close();
+    }
+    TDM &dm = shop.open();
+    EXPECT_NO_THROW(Query(dm.ADOConnection1).exec(QStringLiteral("select 网关1地址, 网关2地址 from 短信帐户")));
+    EXPECT_EQ(version(dm.ADOConnection1), QStringList{QString::fromLatin1(schema::kSchemaVersion)});
+}

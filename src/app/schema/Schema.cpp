@@ -6,7 +6,7 @@
 
 namespace schema {
 
-const char *const kSchemaVersion = "201306010010";
+const char *const kSchemaVersion = "201306010012";
 
 namespace {
 
