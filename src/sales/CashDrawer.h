@@ -16,3 +16,9 @@ bool openCashDrawer(const QString &device, QString *error, int timeoutMs = 2000)
 
 // The message a failing drawer shows, before the system's reason.
 QString cashDrawerErrorText();
+
+// Writes bytes to a printer device: a device file (opened for writing without
+// creating or truncating it, without waiting for it) or host:port (the printer's
+// raw TCP port). Gives up after timeoutMs. On failure returns false with the
+// system's reason in reason.
+bool writeToPrinterDevice(const QString &device, const QByteArray &bytes, int timeoutMs, QString *reason);

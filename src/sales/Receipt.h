@@ -52,6 +52,8 @@ struct SaleReceipt {
     std::vector<CartLine> lines;
 
     bool hasMember() const { return !memberCard.isEmpty(); }
+    // 小票编号: the auxiliary number (the sale number without its "LS").
+    QString receiptNumber() const;
     // 合计数量: the sum of the lines' 数量.
     Money totalQuantity() const;
 
@@ -87,3 +89,16 @@ struct ReceiptPrintOptions {
 // to show) when the template cannot be read, the copies are not a whole number
 // from 1 to 100, or the printer fails; nothing about the sale depends on it.
 bool printReceipt(const SaleReceipt &receipt, const ReceiptPrintOptions &options, QString *error);
+
+// The checkout's two print switches, kept in tsyq.ini: section 销售打印 key 类型
+// ("打印" checks "打印功能"), section 打印预览 key 类型 ("是" checks "打印预览").
+// Any other value, or no file, leaves a switch off.
+struct ReceiptSwitches {
+    bool print = false;
+    bool preview = false;
+};
+QString tsyqIniPath();   // tsyq.ini in the shop folder
+ReceiptSwitches readReceiptSwitches(const QString &tsyqPath);
+// Each writes its own value; false when the file cannot be written.
+bool writePrintSwitch(const QString &tsyqPath, bool print);
+bool writePreviewSwitch(const QString &tsyqPath, bool preview);
