@@ -48,6 +48,14 @@ bool writeToFile(const QString &path, const QByteArray &bytes, int timeoutMs, QS
         *reason = systemError(errno);
         return false;
     }
+    if (::isatty(fd)) {
+        // Raw output: a serial line must not turn the commands' line feeds into CR LF.
+        termios t{};
+        if (::tcgetattr(fd, &t) == 0) {
+            t.c_oflag &= ~tcflag_t(OPOST);
+            ::tcsetattr(fd, TCSANOW, &t);
+        }
+    }
     qsizetype done = 0;
     bool ok = true;
     while (done < bytes.size()) {
