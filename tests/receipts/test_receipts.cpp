@@ -483,8 +483,20 @@ TEST(CashDrawer, ADeviceThatDoesNotAnswerNeverHoldsTheCheckout)
     // A serial line whose buffer is full: the write times out.
     Pty pty;
     ASSERT_FALSE(pty.device.isEmpty());
-    const QByteArray block(4096, 'x');
-    while (::write(pty.slave, block.constData(), size_t(block.size())) > 0) {}
+    // More than any line buffer holds, never read: the write runs out of time.
+    clock.restart();
+    QString reason;
+    EXPECT_FALSE(writeToPrinterDevice(pty.device, QByteArray(4 << 20, 'x'), 300, &reason));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(reason.contains(QStringLiteral("没有响应"))) << reason.toStdString();
+    // The line is full now (the kernel moves buffered bytes on behind the writer's
+    // back, so fill it until it stays full): the drawer's pulse times out too.
+    for (int settled = 0, tries = 0; settled < 3 && tries < 100; ++tries) {
+        const QByteArray block(4096, 'x');
+        settled = ::write(pty.slave, block.constData(), 1) > 0 ? 0 : settled + 1;
+        while (::write(pty.slave, block.constData(), size_t(block.size())) > 0) {}
+        ::usleep(20000);
+    }
     clock.restart();
     EXPECT_FALSE(openCashDrawer(pty.device, &error, 300));
     EXPECT_LT(clock.elapsed(), 3000);
