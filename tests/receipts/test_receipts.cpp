@@ -4,11 +4,14 @@
 #include "sales/CashDrawer.h"
 #include "sales/Receipt.h"
 #include "sales/ReceiptTemplate.h"
+#include "support/Harness.h"
 #include "support/TestShop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -411,6 +414,35 @@ TEST_F(ReceiptPrinting, PdfTextReadsBackEveryVariableAndLineOnEveryCopy)
             EXPECT_TRUE(page.contains(QString::fromUtf8(want))) << want << "\n" << page.toStdString();
         EXPECT_EQ(page.count(QStringLiteral("外套")), 3) << page.toStdString();
         EXPECT_EQ(page.count(QStringLiteral("XL")), 5) << page.toStdString();
+    }
+}
+
+TEST_F(ReceiptPrinting, PreviewShowsEveryCopyWithoutAPrinter)
+{
+    Harness h;
+    options.preview = true;
+    options.copies = QStringLiteral("3");
+    int pages = -1;
+    h.modal.on(QStringLiteral("ReceiptPreview"), [&](QDialog &d) {
+        auto *view = d.findChild<QPrintPreviewWidget *>();
+        ASSERT_NE(view, nullptr);
+        view->updatePreview();
+        pages = view->pageCount();
+    });
+    QString error;
+    ASSERT_TRUE(printReceipt(cashSale(), options, &error)) << error.toStdString();
+    EXPECT_EQ(h.modal.opened, QStringList{QStringLiteral("ReceiptPreview")});
+    EXPECT_EQ(pages, 3);
+
+    // Printing straight away needs the printer that is named.
+    options.preview = false;
+    options.device = QStringLiteral("没有这台打印机");
+    EXPECT_FALSE(printReceipt(cashSale(), options, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("没有这台打印机"))) << error.toStdString();
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        options.device.clear();
+        EXPECT_FALSE(printReceipt(cashSale(), options, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("没有可用的打印机"))) << error.toStdString();
     }
 }
 

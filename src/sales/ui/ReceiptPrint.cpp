@@ -62,9 +62,15 @@ bool printReceipt(const SaleReceipt &receipt, const ReceiptPrintOptions &options
     }
 
     QPrinter printer(QPrinter::HighResolution);
-    if (!options.device.trimmed().isEmpty()) printer.setPrinterName(options.device.trimmed());
-    if (!printer.isValid() || (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty()))
-        return fail(QStringLiteral("找不到小票打印机%1，请检查打印机设置").arg(options.device));
+    const QString name = options.device.trimmed();
+    if (!name.isEmpty()) {
+        if (QPrinterInfo::printerInfo(name).isNull())
+            return fail(QStringLiteral("找不到打印机“%1”，请检查系统设置中的小票打印机").arg(name));
+        printer.setPrinterName(name);
+    }
+    // A preview needs no printer; printing does.
+    if (!options.preview && (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid()))
+        return fail(QStringLiteral("没有可用的打印机，请安装打印机或在系统设置中选择小票打印机"));
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("小票%1").arg(receipt.receiptNumber()));
     layout.setUpPage(printer);
