@@ -30,7 +30,7 @@ std::optional<QString> SaleReceipt::variable(const QString &name, const QDateTim
     if (name == QStringLiteral("代金卷支付")) return joint ? voucherText : zero;
     if (name == QStringLiteral("储值卡支付")) return joint ? storedValueText : zero;
     if (name == QStringLiteral("信用卡支付")) return joint ? creditCardText : zero;
-    if (name == QStringLiteral("时间")) return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (name == QStringLiteral("时间")) return sqlvalue::momentText(now);
     if (name == QStringLiteral("小票编号")) return receiptNumber();
     if (name == QStringLiteral("合计数量")) return totalQuantity().toString();
     if (name == QStringLiteral("会员卡号")) return memberCard;
