@@ -20,6 +20,8 @@ Article readArticle(const Query &q)
     a.sizeRule = q.text(QStringLiteral("尺码规则"));
     a.colourGroup = q.text(QStringLiteral("颜色组"));
     a.price = q.money(QStringLiteral("零售价格"));
+    a.quantity = q.money(QStringLiteral("数量"));
+    a.note = q.text(QStringLiteral("备注"));
     return a;
 }
 

@@ -21,6 +21,8 @@ struct Article {
     qint64 id = 0;
     QString name, articleNo, category, sizeRule, colourGroup;
     Money price;   // 零售价格
+    Money quantity;   // 数量 (all warehouses)
+    QString note;     // 备注
 };
 
 // The line rule of every discount: rate R in percent on a list price.

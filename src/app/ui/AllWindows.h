@@ -6,10 +6,12 @@ void registerAppWindows();
 void registerMasterdataWindows();
 void registerCustomersWindows();
 void registerStockWindows();
+void registerCheckoutWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
     registerMasterdataWindows();
     registerCustomersWindows();
     registerStockWindows();
+    registerCheckoutWindows();
 }
