@@ -18,6 +18,13 @@ struct Session {
     QString CompanyFullName = QStringLiteral("Quenvar软件开发有限公司");
     QString ContactQQ, ContactEmail, ContactWebsite, ContactPhone;
     QString DisplayPort = QStringLiteral("0");
+    // This workstation's receipt printer: "系统打印机" or "ESC/POS", and for ESC/POS
+    // the device path or host:port (for the system printer a printer name, empty =
+    // the default printer).
+    QString ReceiptPrinterType = QStringLiteral("系统打印机");
+    QString ReceiptPrinterDevice;
+    // The cash drawer's device; empty: the shop has no drawer.
+    QString DrawerPort;
 
     Money PointsDivisor = Money::fromInt(1);
 

@@ -30,6 +30,9 @@ void load(Session &s, const QString &szIniPath)
     s.ContactPhone = read("电话", QString::fromUtf8(kDefaultPhone));
     s.CompanyFullName = read("公司全称", QStringLiteral("Quenvar软件开发有限公司"));
     s.ProgramTitle = read("程序全称", QStringLiteral("Quenvar店铺收银管理系统"));
+    s.ReceiptPrinterType = read("小票打印机", QStringLiteral("系统打印机"));
+    s.ReceiptPrinterDevice = ini.read(QStringLiteral("小票打印机"), QStringLiteral("设备"), QString());
+    s.DrawerPort = read("钱箱接口", QString());
     s.DisplayPort = read("顾客显示屏", QStringLiteral("0"));
 }
 
