@@ -150,6 +150,7 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
         Query &after = db_.cachedQuery(QStringLiteral("select 客户姓名,积分,帐户余额 from 零售会员 where id=:id"));
         after.bind(QStringLiteral("id"), member->id).exec();
         if (after.next()) {
+            sale.memberCard = member->card;
             sale.memberName = after.text(QStringLiteral("客户姓名"));
             sale.memberPoints = after.money(QStringLiteral("积分"));
             sale.memberBalance = after.money(QStringLiteral("帐户余额"));

@@ -55,8 +55,9 @@ struct PostedSale {
     Money total, quantity, pointsEarned;
     Tenders tenders;
     Settlement settlement;
-    QString memberName;
+    QString memberCard, memberName;      // the member's card as stored
     Money memberPoints, memberBalance;   // after the sale
+    QString tenderedText, changeText;    // the cash page's texts, for the receipt
     std::vector<CartLine> lines;
 };
 

@@ -3,7 +3,9 @@
 #include "app/PoleDisplay.h"
 #include "app/Session.h"
 #include "app/Udm.h"
+#include "sales/CashDrawer.h"
 #include "sales/MemberCard.h"
+#include "sales/Receipt.h"
 #include "sales/ui/Adjustments.h"
 #include "sales/ui/Uhuiyuan.h"
 #include "sales/ui/Ushangpin_xuanze.h"
@@ -34,12 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString receiptTitle()
-{
-    const Session &s = session();
-    return s.CompanyFullName.isEmpty() ? s.ProgramTitle : s.CompanyFullName;
-}
 
 bool isEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 bool keypad(const QKeyEvent *e) { return e->modifiers() & Qt::KeypadModifier; }
@@ -155,6 +151,8 @@ TFxiaoshou_fukuan::TFxiaoshou_fukuan(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button3Click);
     connect(DBGridEh2, &QTableWidget::cellDoubleClicked, this, &TFxiaoshou_fukuan::DBGridEh2KeyPress);
+    connect(cb1, &QCheckBox::toggled, this, [](bool on) { writePrintSwitch(tsyqIniPath(), on); });
+    connect(cb2, &QCheckBox::toggled, this, [](bool on) { writePreviewSwitch(tsyqIniPath(), on); });
     // Keys reach the window before the focused control.
     for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
     setWindowState(Qt::WindowMaximized);
@@ -171,7 +169,7 @@ void TFxiaoshou_fukuan::showEvent(QShowEvent *e)
 
 void TFxiaoshou_fukuan::FormShow()
 {
-    Label2->setText(receiptTitle());
+    Label2->setText(receiptTitle(session()));
     DBGridEh2->hide();
     guarded([&] {
         cart().clear();
@@ -179,6 +177,9 @@ void TFxiaoshou_fukuan::FormShow()
         Label27->setText(QStringLiteral("0"));
         promotionTotal_.reset();
     });
+    const ReceiptSwitches switches = readReceiptSwitches(tsyqIniPath());
+    cb1->setChecked(switches.print);
+    cb2->setChecked(switches.preview);
     Edit1->setFocus();
     guarded([&] {
         ComboBox1->clear();
@@ -489,6 +490,8 @@ void TFxiaoshou_fukuan::Button3Click()
     }
     // The sale is stored. The checkout is made ready for the next customer first, so
     // nothing that happens to the receipt can lead to the same sale being posted again.
+    sale->tenderedText = prompt->tenderedText;
+    sale->changeText = prompt->changeText;
     lastSale = sale;
     clearMember();
     emptyCart();
@@ -498,14 +501,45 @@ void TFxiaoshou_fukuan::Button3Click()
 
 void TFxiaoshou_fukuan::printReceipt(const sales::PostedSale &sale)
 {
-    // The receipt is printed from the posted sale's copy, after the checkout was
-    // cleared; the printing itself comes with the receipt templates.
-    Q_UNUSED(sale);
+    if (!cb1->isChecked()) return;
+    SaleReceipt r;
+    r.title = receiptTitle(session());
+    r.operatorName = session().CurrentUser;
+    r.saleNumber = sale.number.number;
+    r.auxiliaryNumber = sale.number.auxiliary;
+    r.postedAt = sale.moment;
+    r.guide = sale.settlement.guide;
+    r.warehouse = sale.settlement.warehouse;
+    r.totalText = sale.total.toString();
+    switch (sale.settlement.tender) {
+    case sales::Tender::Cash: r.payment = ReceiptPayment::Cash; break;
+    case sales::Tender::OnAccount: r.payment = ReceiptPayment::OnAccount; break;
+    case sales::Tender::Joint: r.payment = ReceiptPayment::Joint; break;
+    }
+    r.tenderedText = sale.tenderedText;
+    r.changeText = sale.changeText;
+    r.cashText = sale.settlement.cash;
+    r.voucherText = sale.settlement.voucher;
+    r.storedValueText = sale.settlement.storedValue;
+    r.creditCardText = sale.settlement.creditCard;
+    r.signerName = sale.settlement.signer;
+    if (!sale.settlement.memberCard.trimmed().isEmpty()) {
+        r.memberCard = sale.memberCard;
+        r.memberName = sale.memberName;
+        r.pointsEarned = sale.pointsEarned;
+        r.pointsAfter = sale.memberPoints.toString();
+    }
+    r.lines = sale.lines;
+    QString error;
+    // A receipt that cannot be printed is said; the sale stays posted once.
+    if (!::printReceipt(r, ReceiptPrintOptions::fromSession(session(), cb2->isChecked(), this), &error))
+        messages().error(error);
 }
 
 void TFxiaoshou_fukuan::openDrawer()
 {
-    // The drawer is driven by the receipt printing's device settings.
+    QString error;
+    if (!openCashDrawer(session().DrawerPort, &error)) messages().error(error);
 }
 
 void TFxiaoshou_fukuan::reject()
