@@ -183,7 +183,7 @@ void bareScan(Bare &main, Bare &temp, const QString &barcode)
 // line the three stock movements and the detail row, commit.
 QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
 {
-    struct L { qint64 article; QString name, no, cat, barcode, size, colour; QString price, rate, qty, amount; };
+    struct L { qint64 article; QString name, no, cat, barcode, size, colour; QString price, rate, qty, amount, minus; };
     std::vector<L> ls;
     Money total;
     {
@@ -195,7 +195,8 @@ QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
                 q.value(QStringLiteral("颜色")).toString(), Money::fromVariant(q.value(QStringLiteral("销售价"))).toSqlText(),
                 Money::fromVariant(q.value(QStringLiteral("折扣率"))).toSqlText(),
                 Money::fromVariant(q.value(QStringLiteral("数量"))).toSqlText(),
-                Money::fromVariant(q.value(QStringLiteral("金额合计"))).toSqlText()};
+                Money::fromVariant(q.value(QStringLiteral("金额合计"))).toSqlText(),
+                (-Money::fromVariant(q.value(QStringLiteral("数量")))).toSqlText()};
             total += Money::fromVariant(q.value(QStringLiteral("金额合计")));
             ls.push_back(l);
         }
@@ -220,13 +221,13 @@ QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
                             "values (?,?,?,?,0,?,0,0,null,?,null,'否','',0,'零售','')"),
              {aux, number, QStringLiteral("admin"), at, total.toSqlText(), total.toSqlText()});
     for (const L &l : ls) {
-        main.run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,货号,商品条码) values (?,?,?,?,-?,?,?,?) "
+        main.run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,货号,商品条码) values (?,?,?,?,?,?,?,?) "
                                 "on conflict (商品编码,库房名称,商品尺码,颜色) do update set 数量=coalesce(库存尺码表.数量,0)+excluded.数量,"
                                 "商品名称=excluded.商品名称,货号=excluded.货号"),
-                 {l.article, warehouse, l.size, l.colour, l.qty, l.name, l.no, l.barcode});
-        main.run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,-?,?,?) "
+                 {l.article, warehouse, l.size, l.colour, l.minus, l.name, l.no, l.barcode});
+        main.run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,?,?,?) "
                                 "on conflict (商品编码,库房名称) do update set 数量=coalesce(库存总表.数量,0)+excluded.数量"),
-                 {l.article, warehouse, l.qty, l.name, l.no});
+                 {l.article, warehouse, l.minus, l.name, l.no});
         main.run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)-? where id=?"), {l.qty, l.article});
         main.run(QStringLiteral("insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号) "
                                 "values (?,?,'套',?,?,?,?,?,?,?,?,?,'零售',?,?,?,'','')"),
