@@ -7,6 +7,8 @@
 #include "ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -214,6 +216,53 @@ TEST_P(CheckoutWindow, AFailedPostingKeepsTheCartAndSaysWhy)
     openWindow(S("TFxiaoshou_fukuan"));
     EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 0);
     EXPECT_EQ(money(shop.db(), S("select 帐户余额 from 零售会员 where 手工编码='12'")), M("50"));
+}
+
+TEST_P(CheckoutWindow, TheReceiptPrintsAfterTheSaleWasStoredAndAFailureNeverPostsItAgain)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    // An ESC/POS printer stood in by a file (it must exist: the device is never created).
+    const QString device = shop.file(S("lp0"));
+    {
+        QFile f(device);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    session().ReceiptPrinterType = S("ESC/POS");
+    session().ReceiptPrinterDevice = device;
+    Harness h;
+    const QString code = Shop::barcode(g.shirt, S("M"), S("黑"));
+    auto sell = [&](QDialog &w) {
+        h.modal.on(S("TFshoukuan_tishi"), [&](QDialog &p) {
+            edit(&p, "Edit13")->setText(S("100"));
+            QTest::keyClick(edit(&p, "Edit13"), Qt::Key_Return);
+        });
+        type(&w, "Edit1", code.toUtf8().constData());
+        QTest::keyClick(edit(&w, "Edit1"), Qt::Key_F5);
+    };
+    h.modal.on(S("TFxiaoshou_fukuan"), [&](QDialog &w) {
+        child<QCheckBox>(&w, S("cb1"))->setChecked(true);
+        sell(w);
+        EXPECT_EQ(h.msgs.errors, QStringList());
+        // The printer got the receipt with the sale's number on it.
+        QFile f(device);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QString number = static_cast<TFxiaoshou_fukuan &>(w).lastSale->number.auxiliary;
+        EXPECT_TRUE(bytes.contains(number.toLatin1())) << bytes.toHex().toStdString();
+        // The printer goes away: the next sale is stored once, the failure is said,
+        // and the checkout is ready for the next customer all the same.
+        session().ReceiptPrinterDevice = shop.file(S("no/such/printer"));
+        sell(w);
+        EXPECT_EQ(h.msgs.errors.size(), 1);
+        EXPECT_EQ(total(&w), S("0"));
+        EXPECT_EQ(count(shop.temp(), S("select count(*) from 销售临时表")), 0);
+    });
+    openWindow(S("TFxiaoshou_fukuan"));
+    EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 2);
+    EXPECT_EQ(sizeStock(shop.db(), g.shirt, S("M"), S("黑")), M("8"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckoutWindow, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -565,26 +565,30 @@ bool TFxiaoshou_fukuan::FormKeyDown(QObject *target, QKeyEvent *e)
     const bool inEntry = target == Edit1, inCart = target == DBGridEh1 || target == DBGridEh1->viewport();
     const bool inGoods = target == DBGridEh2 || target == DBGridEh2->viewport();
     const int key = e->key();
-    bool cartEmpty = true;
-    guarded([&] { cartEmpty = cart().isEmpty(); });
+    // Asked only for the keys that need it: typing a code must not cost a statement a key.
+    auto cartEmpty = [&] {
+        bool empty = true;
+        guarded([&] { empty = cart().isEmpty(); });
+        return empty;
+    };
     if ((inEntry || inCart) && (key == Qt::Key_F5 || (key == Qt::Key_Minus && keypad(e)))) {
         Button3Click();
         return true;
     }
     if (key == Qt::Key_F6 || (key == Qt::Key_Slash && keypad(e))) {
-        if (!cartEmpty) itemDiscount();
+        if (!cartEmpty()) itemDiscount();
         return true;
     }
     if (key == Qt::Key_F7) {
-        if (!cartEmpty) cartDiscount();
+        if (!cartEmpty()) cartDiscount();
         return true;
     }
     if (key == Qt::Key_F8 || (key == Qt::Key_Asterisk && keypad(e))) {
-        if (!cartEmpty) changeQuantity();
+        if (!cartEmpty()) changeQuantity();
         return true;
     }
     if (key == Qt::Key_F2) {
-        if (!cartEmpty) changePrice();
+        if (!cartEmpty()) changePrice();
         return true;
     }
     if (key == Qt::Key_Insert || key == Qt::Key_F10 || (key == Qt::Key_Plus && keypad(e))) {
@@ -604,7 +608,7 @@ bool TFxiaoshou_fukuan::FormKeyDown(QObject *target, QKeyEvent *e)
         return true;
     }
     if ((inEntry || inCart) && key == Qt::Key_Delete) {
-        if (!cartEmpty) N1Click();
+        if (!cartEmpty()) N1Click();
         return true;
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !inGoods) {
