@@ -1,7 +1,11 @@
 #include "app/ui/AllWindows.h"
 #include "ui/WindowRegistry.h"
 
-#include "sales/ui/Adjustments.h"
+#include "sales/ui/Uchengpi_dazhe.h"
+#include "sales/ui/Udanjia.h"
+#include "sales/ui/Udazhe.h"
+#include "sales/ui/Umane_cuxiao.h"
+#include "sales/ui/Ushuliang.h"
 #include "sales/ui/Uhuiyuan.h"
 #include "sales/ui/Ushangpin_xuanze.h"
 #include "sales/ui/Ushoukuan_tishi.h"
