@@ -7,6 +7,7 @@ void registerMasterdataWindows();
 void registerCustomersWindows();
 void registerStockWindows();
 void registerSmsWindows();
+void registerCheckoutWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
@@ -14,4 +15,5 @@ inline void registerAllWindows()
     registerCustomersWindows();
     registerStockWindows();
     registerSmsWindows();
+    registerCheckoutWindows();
 }

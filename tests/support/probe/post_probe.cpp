@@ -4,10 +4,17 @@
 //   qv_post_probe sqlite <data.mdb> <docs> <articleId>
 //   qv_post_probe pg <host:port> <user> <database> <docs> <articleId>
 //   ... hold   (instead of <docs>: posts half a document, prints HOLDING, waits to be killed)
+//   ... checkout <temp.mdb> <sales> <articleId> <lines>
+//       (instead of <docs>: a till ringing up <sales> sales of <lines> lines each through
+//       its own cart in <temp.mdb>, each posted by the sale posting; prints
+//       "POSTED <number>" after each commit)
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
 #include "app/Database.h"
+#include "app/schema/Schema.h"
+#include "sales/Cart.h"
+#include "sales/SalePosting.h"
 #include "stock/DocumentNumbers.h"
 #include "stock/StockLedger.h"
 
@@ -56,6 +63,33 @@ void sale(Database &db, StockLedger &ledger, qint64 article)
     tx.commit();
 }
 
+// A checkout's till: the cart in its own scratch database, one posting per sale.
+void checkout(Database &db, const QString &tempPath, int sales, qint64 article, int lines)
+{
+    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    if (!temp->tableExists(QStringLiteral("销售临时表"))) schema::createScratchSchema(*temp);
+    static const QStringList sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"),
+                                      QStringLiteral("XL"), QStringLiteral("XXL")};
+    static const QStringList colours = {QStringLiteral("红"), QStringLiteral("蓝"), QStringLiteral("绿"), QStringLiteral("黑"),
+                                        QStringLiteral("白"), QStringLiteral("灰"), QStringLiteral("黄"), QStringLiteral("紫"),
+                                        QStringLiteral("棕"), QStringLiteral("橙")};
+    sales::Cart cart(db, *temp);
+    sales::SalePosting posting(db, *temp);
+    const sales::Article a = cart.article(article).value();
+    sales::Settlement s;
+    s.warehouse = kWarehouse;
+    for (int i = 0; i < sales; ++i) {
+        cart.clear();
+        for (int l = 0; l < lines; ++l)
+            cart.addOrMerge(a, sizes.at(l % sizes.size()), colours.at((l / sizes.size()) % colours.size()), QString());
+        const sales::PostedSale sale = posting.post(s, {QStringLiteral("探针"), QStringLiteral("总部"),
+                                                        QDateTime::currentDateTime(), Money::fromInt(1)});
+        std::printf("POSTED %s\n", qPrintable(sale.number.number));
+        std::fflush(stdout);
+    }
+    cart.clear();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,6 +110,11 @@ int main(int argc, char **argv)
             db = Database::openPostgres(p);
             next = 5;
         }
+        if (a.value(next) == u"checkout") {
+            checkout(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3).toLongLong(),
+                     a.value(next + 4).toInt());
+            return 0;
+        }
         const qint64 article = a.value(next + 1).toLongLong();
         StockLedger ledger(*db);
         if (a.value(next) == u"hold") {
@@ -88,6 +127,9 @@ int main(int argc, char **argv)
             else sale(*db, ledger, article);
         }
     } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

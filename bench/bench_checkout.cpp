@@ -1,0 +1,427 @@
+// Figures for the checkout: a barcode scanned into the cart, a sale of 5 and of 50
+// lines posted, each beside the same statements hand-written on bare connections,
+// and the sales per minute that eight tills sustain together. Never part of ctest.
+//
+//   bench_checkout --shop SHOP [--small SMALL_SHOP] [--runs N] [--tills 8] [--till-sales 100]
+//   bench_checkout --till SHOP TEMP SALES      (one till of the eight; started by the bench)
+//
+// SHOP is opened as the program opens it (kf.ini chooses SQLite or PostgreSQL); the
+// cart is the shop's temp.mdb. Every sale posted is taken back afterwards (stock
+// restored, sales deleted), so the shop stays as it was.
+#include "app/Database.h"
+#include "app/ServerSetup.h"
+#include "app/Session.h"
+#include "app/Udm.h"
+#include "app/schema/Schema.h"
+#include "sales/Cart.h"
+#include "sales/SalePosting.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void report(const QString &name, double program, double bare, const QString &unit, const QString &note)
+{
+    std::printf("| %s | %.2f %s | %.2f %s | %.2f | %s |\n", name.toUtf8().constData(), program, unit.toUtf8().constData(), bare,
+                unit.toUtf8().constData(), bare > 0 ? program / bare : 0.0, note.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// A connection of its own: plain Qt SQL, statements prepared once, values by position.
+class Bare {
+public:
+    Bare(const QString &name, bool network, const QString &file, const PgParams &server = {})
+    {
+        if (network) {
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db_.setHostName(server.host());
+            db_.setPort(server.port());
+            db_.setUserName(server.user);
+            db_.setPassword(server.password);
+            db_.setDatabaseName(server.database);
+            db_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        } else {
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db_.setDatabaseName(file);
+            db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        if (!db_.open()) throw DbError(db_.lastError().text());
+        sqlite_ = !network;
+        if (sqlite_) {
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
+    }
+    bool sqlite() const { return sqlite_; }
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(db_);
+        if (!q.exec(sql)) throw DbError(q.lastError().text() + u' ' + sql);
+    }
+    QSqlQuery &run(const QString &sql, const QVariantList &values)
+    {
+        auto it = cache_.find(sql);
+        if (it == cache_.end()) {
+            auto q = std::make_unique<QSqlQuery>(db_);
+            q->setForwardOnly(true);
+            if (!q->prepare(sql)) throw DbError(q->lastError().text() + u' ' + sql);
+            it = cache_.emplace(sql, std::move(q)).first;
+        }
+        QSqlQuery &q = *it->second;
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        if (!q.exec()) throw DbError(q.lastError().text() + u' ' + sql);
+        return q;
+    }
+    void begin() { exec(sqlite_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
+    void commit() { exec(QStringLiteral("COMMIT")); }
+
+private:
+    QSqlDatabase db_;
+    bool sqlite_ = true;
+    std::map<QString, std::unique_ptr<QSqlQuery>> cache_;
+};
+
+struct Shop {
+    QString dir;
+    bool network = false;
+    PgParams server;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<Bare> main, temp;
+};
+
+std::unique_ptr<Shop> openShop(const QString &dir, const QString &programDir, const QString &tag)
+{
+    auto s = std::make_unique<Shop>();
+    s->dir = QDir(dir).absolutePath();
+    paths().programDir = programDir;
+    paths().shopDir = s->dir;
+    s->network = TDM::runMode() == TDM::Mode::Network;
+    if (s->network) s->server = ServerSetup(paths().shopFile(QStringLiteral("kf.ini"))).load().params();
+    s->dm = TDM::open();
+    s->main = std::make_unique<Bare>(tag + QStringLiteral("main"), s->network, QDir(s->dir).filePath(QStringLiteral("data.mdb")), s->server);
+    s->temp = std::make_unique<Bare>(tag + QStringLiteral("temp"), false, QDir(s->dir).filePath(QStringLiteral("temp.mdb")));
+    return s;
+}
+
+qint64 count(Database &db, const QString &sql)
+{
+    Query q(db);
+    q.exec(sql);
+    return q.next() ? q.integer(QStringLiteral("n")) : 0;
+}
+
+QStringList barcodesOf(Database &db, int n)
+{
+    const qint64 total = count(db, QStringLiteral("select count(*) as n from 商品条码表"));
+    const qint64 step = std::max<qint64>(1, total / n);
+    Query q(db);
+    q.prepare(QStringLiteral("select 商品条码 from 商品条码表 where id % :k = 0 order by id limit :n"));
+    q.bind(QStringLiteral("k"), step).bind(QStringLiteral("n"), n).exec();
+    QStringList out;
+    while (q.next()) out << q.text(QStringLiteral("商品条码"));
+    return out;
+}
+
+QString firstWarehouse(Database &db)
+{
+    Query w(db);
+    w.exec(QStringLiteral("select 库房名称 from 库房名称 order by id limit 1"));
+    return w.next() ? w.text(QStringLiteral("库房名称")) : QStringLiteral("总仓");
+}
+
+// One scan by hand: the barcode, its article, the cart line raised or added.
+void bareScan(Bare &main, Bare &temp, const QString &barcode)
+{
+    QSqlQuery &b = main.run(QStringLiteral("select 商品编码,尺码,颜色 from 商品条码表 where 商品条码=?"), {barcode});
+    if (!b.next()) return;
+    const qint64 article = b.value(0).toLongLong();
+    const QString size = b.value(1).toString(), colour = b.value(2).toString();
+    b.finish();
+    QSqlQuery &a = main.run(QStringLiteral("select * from 商品列表 where id=?"), {article});
+    if (!a.next()) return;
+    const QString name = a.value(QStringLiteral("商品名称")).toString(), no = a.value(QStringLiteral("货号")).toString(),
+                  cat = a.value(QStringLiteral("商品类别")).toString();
+    const Money price = Money::fromVariant(a.value(QStringLiteral("零售价格")));
+    a.finish();
+    QSqlQuery &f = temp.run(QStringLiteral("select id,销售价,数量 from 销售临时表 where 商品编码=? and 尺码=? and 颜色=?"),
+                            {QString::number(article), size, colour});
+    if (f.next()) {
+        const qint64 id = f.value(0).toLongLong();
+        const Money p = Money::fromVariant(f.value(1)), q = Money::fromVariant(f.value(2)) + Money::fromInt(1);
+        f.finish();
+        temp.run(QStringLiteral("update 销售临时表 set 数量=?,金额合计=? where id=?"), {q.toSqlText(), (p * q).toSqlText(), id});
+        return;
+    }
+    f.finish();
+    temp.run(QStringLiteral("insert into 销售临时表 (商品编码,商品名称,货号,商品类别,条形码,尺码,颜色,单价,折扣率,销售价,数量,金额合计) "
+                            "values (?,?,?,?,?,?,?,?,100,?,1,?)"),
+             {QString::number(article), name, no, cat, barcode, size, colour, price.toSqlText(), price.toSqlText(), price.toSqlText()});
+}
+
+// The sale posting's statements by hand: the cart read, lock, number, header, per
+// line the three stock movements and the detail row, commit.
+QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
+{
+    struct L { qint64 article; QString name, no, cat, barcode, size, colour; QString price, rate, qty, amount, minus; };
+    std::vector<L> ls;
+    Money total;
+    {
+        QSqlQuery &q = temp.run(QStringLiteral("select * from 销售临时表 order by id"), {});
+        while (q.next()) {
+            L l{q.value(QStringLiteral("商品编码")).toLongLong(), q.value(QStringLiteral("商品名称")).toString(),
+                q.value(QStringLiteral("货号")).toString(), q.value(QStringLiteral("商品类别")).toString(),
+                q.value(QStringLiteral("条形码")).toString(), q.value(QStringLiteral("尺码")).toString(),
+                q.value(QStringLiteral("颜色")).toString(), Money::fromVariant(q.value(QStringLiteral("销售价"))).toSqlText(),
+                Money::fromVariant(q.value(QStringLiteral("折扣率"))).toSqlText(),
+                Money::fromVariant(q.value(QStringLiteral("数量"))).toSqlText(),
+                Money::fromVariant(q.value(QStringLiteral("金额合计"))).toSqlText(),
+                (-Money::fromVariant(q.value(QStringLiteral("数量")))).toSqlText()};
+            total += Money::fromVariant(q.value(QStringLiteral("金额合计")));
+            ls.push_back(l);
+        }
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+    main.begin();
+    if (!main.sqlite()) main.exec(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
+    qint64 counter = 0;
+    {
+        QSqlQuery &q = main.run(QStringLiteral("select 销售单号 from 销售总表 where 销售单号>=? and 销售单号<? "
+                                               "order by length(销售单号) desc, 销售单号 desc limit 1"),
+                                {QStringLiteral("LS") + day, QStringLiteral("LS") + today.addDays(1).toString(QStringLiteral("yyyyMMdd"))});
+        if (q.next()) counter = q.value(0).toString().mid(10).toLongLong();
+        q.finish();
+    }
+    const QString aux = day + QStringLiteral("%1").arg(counter + 1, 4, 10, QLatin1Char('0'));
+    const QString number = QStringLiteral("LS") + aux;
+    const QVariant at = main.sqlite() ? QVariant(sqlvalue::momentText(now)) : QVariant(now);
+    main.run(QStringLiteral("insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员) "
+                            "values (?,?,?,?,0,?,0,0,null,?,null,'否','',0,'零售','')"),
+             {aux, number, QStringLiteral("admin"), at, total.toSqlText(), total.toSqlText()});
+    for (const L &l : ls) {
+        main.run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,货号,商品条码) values (?,?,?,?,?,?,?,?) "
+                                "on conflict (商品编码,库房名称,商品尺码,颜色) do update set 数量=coalesce(库存尺码表.数量,0)+excluded.数量,"
+                                "商品名称=excluded.商品名称,货号=excluded.货号"),
+                 {l.article, warehouse, l.size, l.colour, l.minus, l.name, l.no, l.barcode});
+        main.run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,?,?,?) "
+                                "on conflict (商品编码,库房名称) do update set 数量=coalesce(库存总表.数量,0)+excluded.数量"),
+                 {l.article, warehouse, l.minus, l.name, l.no});
+        main.run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)-? where id=?"), {l.qty, l.article});
+        main.run(QStringLiteral("insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号) "
+                                "values (?,?,'套',?,?,?,?,?,?,?,?,?,'零售',?,?,?,'','')"),
+                 {l.name, l.barcode, l.price, number, l.qty, l.qty, l.amount, QStringLiteral("admin"), at, l.rate, l.amount, l.cat,
+                  l.size, l.colour});
+    }
+    main.commit();
+    return number;
+}
+
+// Puts `lines` lines of articles with barcodes in the cart (not timed).
+void fillCart(sales::Cart &cart, const QStringList &codes, int lines)
+{
+    cart.clear();
+    for (int i = 0; i < lines && i < codes.size(); ++i) cart.enterCode(codes[i]);
+}
+
+// Takes the posted sales back: stock restored from their lines, rows deleted.
+void takeBack(Database &db, const QStringList &numbers, const QString &warehouse)
+{
+    Transaction tx(db);
+    for (const QString &n : numbers) {
+        Query l(db);
+        l.prepare(QStringLiteral("select d.数量,d.尺码,d.颜色,b.商品编码 from 销售明细表 d join 商品条码表 b on b.商品条码=d.条形码 where d.销售单号=:n"));
+        l.bind(QStringLiteral("n"), n).exec();
+        struct R { Money q; QString s, c; qint64 a; };
+        std::vector<R> rs;
+        while (l.next()) rs.push_back({l.money(QStringLiteral("数量")), l.text(QStringLiteral("尺码")), l.text(QStringLiteral("颜色")), l.integer(QStringLiteral("商品编码"))});
+        for (const R &r : rs) {
+            Query u(db);
+            u.prepare(QStringLiteral("update 商品列表 set 数量=数量+:q where id=:a"));
+            u.bind(QStringLiteral("q"), QVariant::fromValue(r.q)).bind(QStringLiteral("a"), r.a).exec();
+            u.prepare(QStringLiteral("update 库存总表 set 数量=数量+:q where 商品编码=:a and 库房名称=:w"));
+            u.bind(QStringLiteral("q"), QVariant::fromValue(r.q)).bind(QStringLiteral("a"), r.a).bind(QStringLiteral("w"), warehouse).exec();
+            u.prepare(QStringLiteral("update 库存尺码表 set 数量=数量+:q where 商品编码=:a and 库房名称=:w and 商品尺码=:s and 颜色=:c"));
+            u.bind(QStringLiteral("q"), QVariant::fromValue(r.q)).bind(QStringLiteral("a"), r.a).bind(QStringLiteral("w"), warehouse)
+                .bind(QStringLiteral("s"), r.s).bind(QStringLiteral("c"), r.c).exec();
+        }
+        for (const char *t : {"销售明细表", "销售总表"}) {
+            Query d(db);
+            d.prepare(QStringLiteral("delete from %1 where 销售单号=:n").arg(QString::fromUtf8(t)));
+            d.bind(QStringLiteral("n"), n).exec();
+        }
+    }
+    tx.commit();
+}
+
+void benchScan(Shop &s, int runs, const QString &label)
+{
+    Database &db = s.dm->ADOConnection1;
+    sales::Cart cart(db, s.dm->ADOtemp);
+    const qint64 barcodes = count(db, QStringLiteral("select count(*) as n from 商品条码表"));
+    const QStringList codes = barcodesOf(db, 50);
+    std::vector<double> p, b;
+    for (int r = 0; r <= runs; ++r) {
+        cart.clear();
+        QElapsedTimer t;
+        t.start();
+        for (const QString &c : codes) cart.enterCode(c);
+        const double program = msSince(t) / codes.size();
+        cart.clear();
+        t.restart();
+        for (const QString &c : codes) bareScan(*s.main, *s.temp, c);
+        const double bare = msSince(t) / codes.size();
+        if (r > 0) { p.push_back(program); b.push_back(bare); }
+    }
+    cart.clear();
+    report(QStringLiteral("Scanning a barcode into the cart, %1 barcodes in the shop").arg(barcodes), median(p), median(b),
+           QStringLiteral("ms"), QStringLiteral("%1: %2 barcodes per run, time per scan").arg(label).arg(codes.size()));
+}
+
+void benchSale(Shop &s, int runs, int lines)
+{
+    Database &db = s.dm->ADOConnection1;
+    sales::Cart cart(db, s.dm->ADOtemp);
+    sales::SalePosting posting(db, s.dm->ADOtemp);
+    const QStringList codes = barcodesOf(db, lines);
+    const QString warehouse = firstWarehouse(db);
+    sales::Settlement st;
+    st.warehouse = warehouse;
+    QStringList posted;
+    std::vector<double> p, b;
+    for (int r = 0; r <= runs; ++r) {
+        fillCart(cart, codes, lines);
+        QElapsedTimer t;
+        t.start();
+        posted << posting.post(st, {QStringLiteral("admin"), QString(), QDateTime::currentDateTime(), Money::fromInt(1)}).number.number;
+        const double program = msSince(t);
+        t.restart();
+        posted << bareSale(*s.main, *s.temp, warehouse);
+        const double bare = msSince(t);
+        if (r > 0) { p.push_back(program); b.push_back(bare); }
+    }
+    cart.clear();
+    takeBack(db, posted, warehouse);
+    report(QStringLiteral("Posting a sale of %1 lines").arg(lines), median(p), median(b), QStringLiteral("ms"),
+           QStringLiteral("cart read, number, header, three stock moves and a detail row per line, one transaction"));
+}
+
+// Eight tills at once, each its own process with its own cart.
+void benchTills(Shop &s, int tills, int sales)
+{
+    const QString warehouse = firstWarehouse(s.dm->ADOConnection1);
+    const qint64 before = count(s.dm->ADOConnection1, QStringLiteral("select count(*) as n from 销售总表"));
+    std::vector<std::unique_ptr<QProcess>> procs;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < tills; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--till"), s.dir, QDir(s.dir).filePath(QStringLiteral("till%1.mdb").arg(i)), QString::number(sales)});
+        procs.push_back(std::move(p));
+    }
+    QStringList posted;
+    for (auto &p : procs) {
+        p->waitForFinished(-1);
+        for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
+            if (line.startsWith("POSTED ")) posted << QString::fromUtf8(line.mid(7));
+    }
+    const double minutes = msSince(t) / 60000.0;
+    std::printf("| %d tills, %d sales of 3 lines each | %.0f sales per minute | %lld stored |\n", tills, tills * sales,
+                posted.size() / minutes, count(s.dm->ADOConnection1, QStringLiteral("select count(*) as n from 销售总表")) - before);
+    std::fflush(stdout);
+    takeBack(s.dm->ADOConnection1, posted, warehouse);
+    for (int i = 0; i < tills; ++i) QFile::remove(QDir(s.dir).filePath(QStringLiteral("till%1.mdb").arg(i)));
+}
+
+int runTill(const QString &dir, const QString &tempPath, int sales)
+{
+    paths().programDir = QCoreApplication::applicationDirPath();
+    paths().shopDir = dir;
+    auto dm = TDM::open();
+    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    if (!temp->tableExists(QStringLiteral("销售临时表"))) schema::createScratchSchema(*temp);
+    Database &db = dm->ADOConnection1;
+    sales::Cart cart(db, *temp);
+    sales::SalePosting posting(db, *temp);
+    const QStringList codes = barcodesOf(db, 300);
+    sales::Settlement st;
+    st.warehouse = firstWarehouse(db);
+    for (int i = 0; i < sales; ++i) {
+        cart.clear();
+        for (int l = 0; l < 3; ++l) cart.enterCode(codes.at((i * 3 + l) % codes.size()));
+        const sales::PostedSale sale = posting.post(st, {QStringLiteral("admin"), QString(), QDateTime::currentDateTime(), Money::fromInt(1)});
+        std::printf("POSTED %s\n", qPrintable(sale.number.number));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        if (args.value(1) == u"--till") return runTill(args.value(2), args.value(3), args.value(4).toInt());
+        QCommandLineParser parser;
+        parser.addHelpOption();
+        const QCommandLineOption shop(QStringLiteral("shop"), QStringLiteral("demo shop folder"), QStringLiteral("folder"));
+        const QCommandLineOption small(QStringLiteral("small"), QStringLiteral("a small demo shop for the scan"), QStringLiteral("folder"));
+        const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("runs per figure"), QStringLiteral("N"), QStringLiteral("7"));
+        const QCommandLineOption tills(QStringLiteral("tills"), QStringLiteral("tills at once"), QStringLiteral("N"), QStringLiteral("8"));
+        const QCommandLineOption tillSales(QStringLiteral("till-sales"), QStringLiteral("sales per till"), QStringLiteral("N"), QStringLiteral("100"));
+        parser.addOptions({shop, small, runs, tills, tillSales});
+        parser.process(app);
+        if (!parser.isSet(shop)) {
+            std::fprintf(stderr, "bench_checkout --shop FOLDER [--small FOLDER] [--runs N] [--tills N] [--till-sales N]\n");
+            return 2;
+        }
+        const int n = std::max(1, parser.value(runs).toInt());
+        const QString programDir = QCoreApplication::applicationDirPath();
+        if (parser.isSet(small)) {
+            auto s = openShop(parser.value(small), programDir, QStringLiteral("small"));
+            DM = s->dm.get();
+            benchScan(*s, n, QStringLiteral("small shop"));
+            DM = nullptr;
+        }
+        auto s = openShop(parser.value(shop), programDir, QStringLiteral("large"));
+        DM = s->dm.get();
+        std::fprintf(stderr, "shop %s: %s\n", s->dir.toUtf8().constData(), s->network ? "PostgreSQL" : "SQLite");
+        benchScan(*s, n, QStringLiteral("large shop"));
+        benchSale(*s, n, 5);
+        benchSale(*s, n, 50);
+        if (parser.value(tills).toInt() > 0) benchTills(*s, parser.value(tills).toInt(), parser.value(tillSales).toInt());
+        DM = nullptr;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "sales/SalePosting.h"
+
+#include "app/Notices.h"
+#include "sales/MemberCard.h"
+#include "stock/StockLedger.h"
+
+namespace sales {
+
+namespace {
+
+QVariant m(Money v) { return QVariant::fromValue(v); }
+
+Money jointAmount(const QString &text, const QString &label)
+{
+    const Money v = requireAmount(text, label);
+    if (v < Money()) throw InputError(QStringLiteral("%1不能为负数").arg(label));
+    return v;
+}
+
+} // namespace
+
+qint64 wholePoints(Money total, Money divisor)
+{
+    if (divisor.units() == 0) return 0;
+    return total.units() / divisor.units();   // C++ division truncates toward zero
+}
+
+Tenders tendersOf(const Settlement &s, Money due)
+{
+    Tenders t;
+    switch (s.tender) {
+    case Tender::Cash:
+        t.cash = due;
+        break;
+    case Tender::OnAccount:
+        t.method = QStringLiteral("签单");
+        t.signer = s.signer;
+        break;
+    case Tender::Joint: {
+        const Money cash = jointAmount(s.cash, QStringLiteral("现金"));
+        t.voucher = jointAmount(s.voucher, QStringLiteral("代金卷"));
+        t.storedValue = jointAmount(s.storedValue, QStringLiteral("储值支付"));
+        t.creditCard = jointAmount(s.creditCard, QStringLiteral("信用卡"));
+        if (due > cash + t.voucher + t.storedValue + t.creditCard)
+            throw InputError(QStringLiteral("联合结账总金额小于应付金额"));
+        t.change = t.creditCard + t.storedValue + t.voucher + cash - due;
+        t.cash = cash - t.change;   // the change comes out of the cash (may go below 0)
+        break;
+    }
+    }
+    return t;
+}
+
+PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
+{
+    if (s.warehouse.trimmed().isEmpty()) throw InputError(QStringLiteral("请选择库房名称"));
+    std::optional<MemberRow> member;
+    if (!s.memberCard.trimmed().isEmpty()) {
+        const CardMatch match = matchCard(db_, s.memberCard);
+        if (!match.found()) throw InputError(match.message());
+        member = match.members.front();
+    }
+    PostedSale sale;
+    sale.lines = scratch::cartLines(temp_);
+    if (sale.lines.empty()) throw InputError(QStringLiteral("无购买商品记录！！"));
+    Money sum;
+    for (const CartLine &l : sale.lines) {
+        sum += l.amount;
+        sale.quantity += l.quantity;
+    }
+    sale.total = s.due.value_or(sum);
+    sale.tenders = tendersOf(s, sale.total);
+    if (sale.tenders.storedValue > Money() && !member)
+        throw InputError(QStringLiteral("该会员卡账户余额为：0，不能使用储值消费"));
+    sale.settlement = s;
+    sale.moment = context.moment;
+    sale.pointsEarned = member ? sale.total / context.pointsDivisor : Money();
+
+    const QString kind = QStringLiteral("零售");
+    Transaction tx(db_);
+    db_.lockPostings();
+    sale.number = NextDocumentNumber(db_, DocumentKind::RetailSale, context.moment.date());
+
+    Query &header = db_.cachedQuery(QStringLiteral(
+        "insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员) "
+        "values (:销售辅助单号,:销售单号,:操作员,:日期时间,:账户支付,:现金收入,:代金卷,:信用卡收取,:收款方式,:折后金额,:签单人,:交班完毕,:会员卡号,:获取积分,:销售类型,:导购员)"));
+    header.bind(QStringLiteral("销售辅助单号"), sale.number.auxiliary)
+        .bind(QStringLiteral("销售单号"), sale.number.number)
+        .bind(QStringLiteral("操作员"), context.operatorName)
+        .bind(QStringLiteral("日期时间"), context.moment)
+        .bind(QStringLiteral("账户支付"), m(sale.tenders.storedValue))
+        .bind(QStringLiteral("现金收入"), m(sale.tenders.cash))
+        .bind(QStringLiteral("代金卷"), m(sale.tenders.voucher))
+        .bind(QStringLiteral("信用卡收取"), m(sale.tenders.creditCard))
+        .bind(QStringLiteral("收款方式"), sale.tenders.method.isNull() ? QVariant(QMetaType::fromType<QString>()) : sale.tenders.method)
+        .bind(QStringLiteral("折后金额"), m(sale.total))
+        .bind(QStringLiteral("签单人"), sale.tenders.signer.isNull() ? QVariant(QMetaType::fromType<QString>()) : sale.tenders.signer)
+        .bind(QStringLiteral("交班完毕"), QStringLiteral("否"))
+        .bind(QStringLiteral("会员卡号"), member ? member->card : QString())
+        .bind(QStringLiteral("获取积分"), m(sale.pointsEarned))
+        .bind(QStringLiteral("销售类型"), kind)
+        .bind(QStringLiteral("导购员"), s.guide)
+        .exec();
+
+    StockLedger ledger(db_);
+    Query &detail = db_.cachedQuery(QStringLiteral(
+        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号) "
+        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号)"));
+    for (const CartLine &l : sale.lines) {
+        // A sale writes the line's name, number and barcode onto the size row it finds.
+        const StockDescription desc{l.name, l.articleNo, l.barcode};
+        ledger.AdjustSizeStock(l.articleId, s.warehouse, l.size, l.colour, -l.quantity, desc, desc);
+        ledger.AdjustWarehouseStock(l.articleId, s.warehouse, -l.quantity, {l.name, l.articleNo, std::nullopt});
+        if (!ledger.AdjustArticleTotal(l.articleId, -l.quantity))
+            throw DbError(QStringLiteral("商品%1（编码%2）已不存在").arg(l.name).arg(l.articleId));
+        detail.bind(QStringLiteral("品名"), l.name)
+            .bind(QStringLiteral("条形码"), l.barcode)
+            .bind(QStringLiteral("计量单位"), QStringLiteral("套"))
+            .bind(QStringLiteral("销售价"), m(l.salePrice))
+            .bind(QStringLiteral("销售单号"), sale.number.number)
+            .bind(QStringLiteral("数量"), m(l.quantity))
+            .bind(QStringLiteral("可退数量"), m(l.quantity))
+            .bind(QStringLiteral("金额合计"), m(l.amount))
+            .bind(QStringLiteral("操作员"), context.operatorName)
+            .bind(QStringLiteral("日期时间"), context.moment)
+            .bind(QStringLiteral("打折"), m(l.discountRate))
+            .bind(QStringLiteral("利润"), m(l.quantity * l.salePrice))
+            .bind(QStringLiteral("销售类型"), kind)
+            .bind(QStringLiteral("商品类别"), l.category)
+            .bind(QStringLiteral("尺码"), l.size)
+            .bind(QStringLiteral("颜色"), l.colour)
+            .bind(QStringLiteral("导购员"), s.guide)
+            .bind(QStringLiteral("会员卡号"), member ? member->card : QString())
+            .exec();
+    }
+
+    if (member) {
+        if (sale.tenders.storedValue != Money()) {
+            // The balance is checked again in the same statement: another workstation
+            // may have spent it since the prompt looked (an empty balance covers nothing).
+            Query &debit = db_.cachedQuery(QStringLiteral(
+                "update 零售会员 set 帐户余额=帐户余额-:使用 where id=:id and 帐户余额>=:使用"));
+            debit.bind(QStringLiteral("使用"), m(sale.tenders.storedValue)).bind(QStringLiteral("id"), member->id).exec();
+            if (debit.numRowsAffected() != 1) throw DbError(QStringLiteral("该会员卡账户余额不足"));
+        }
+        Query &points = db_.cachedQuery(QStringLiteral("update 零售会员 set 积分=coalesce(积分,0)+:金额 where id=:id"));
+        points.bind(QStringLiteral("金额"), wholePoints(sale.total, context.pointsDivisor))
+            .bind(QStringLiteral("id"), member->id)
+            .exec();
+        Query &after = db_.cachedQuery(QStringLiteral("select 客户姓名,积分,帐户余额 from 零售会员 where id=:id"));
+        after.bind(QStringLiteral("id"), member->id).exec();
+        if (after.next()) {
+            sale.memberCard = member->card;
+            sale.memberName = after.text(QStringLiteral("客户姓名"));
+            sale.memberPoints = after.money(QStringLiteral("积分"));
+            sale.memberBalance = after.money(QStringLiteral("帐户余额"));
+        }
+        after.finish();
+        announceChange(db_, ChangeNotices::Members, QStringLiteral("零售会员"));
+    }
+    announceChange(db_, ChangeNotices::Stock | ChangeNotices::Sales);
+    tx.commit();
+    return sale;
+}
+
+} // namespace sales

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/Database.h"
+#include "app/Money.h"
+#include "stock/DocumentNumbers.h"
+#include "stock/Posting.h"
+#include "stock/ScratchLines.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Posting a retail sale: the cart of 销售临时表 becomes one 销售总表 header and one
+// 销售明细表 row per line, stock leaves the warehouse line by line through the
+// ledger, and the member's stored value and points change, all in one transaction
+// on the main database with the "LS" number drawn inside it. A failure anywhere
+// leaves nothing behind. The cart is not touched: the checkout clears it after the
+// commit.
+namespace sales {
+
+// How the customer pays: the payment prompt's page when it was confirmed.
+enum class Tender { Cash, OnAccount, Joint };
+
+struct Settlement {
+    Tender tender = Tender::Cash;
+    // Cash page: what was handed over (only shown back as change; not stored).
+    QString tendered;
+    // On-account page: who signs for the bill (may be empty).
+    QString signer;
+    // Joint page, as typed ("" is 0).
+    QString cash, voucher, storedValue, creditCard;
+    QString memberCard;   // empty: no member
+    QString guide;        // 导购员
+    QString warehouse;    // the warehouse the goods leave from
+    // The bill's total when the checkout settles at another total than the sum of
+    // the lines (the spend-threshold promotion); otherwise the lines' sum.
+    std::optional<Money> due;
+};
+
+// The tenders as they are stored, derived from a settlement and the due amount.
+struct Tenders {
+    Money cash, voucher, creditCard, storedValue;   // 现金收入, 代金卷, 信用卡收取, 账户支付
+    Money change;                                   // joint: 信用卡 + 储值 + 代金卷 + 现金 − due
+    QVariant method, signer;                        // 收款方式, 签单人 (null unless on account)
+};
+// Throws InputError for an amount that is not a number and, on the joint page, for
+// tenders below the due amount ("联合结账总金额小于应付金额").
+Tenders tendersOf(const Settlement &s, Money due);
+
+// What a posted sale was: enough for its receipt, copied before the cart is cleared.
+struct PostedSale {
+    DocumentNumber number;
+    QDateTime moment;
+    Money total, quantity, pointsEarned;
+    Tenders tenders;
+    Settlement settlement;
+    QString memberCard, memberName;      // the member's card as stored
+    Money memberPoints, memberBalance;   // after the sale
+    QString tenderedText, changeText;    // the cash page's texts, for the receipt
+    std::vector<CartLine> lines;
+};
+
+class SalePosting {
+public:
+    SalePosting(Database &main, Database &temp) : db_(main), temp_(temp) {}
+
+    // Checks first (InputError, nothing written): "请选择库房名称", "无购买商品记录！！",
+    // the member card ("没有找到相似的会员卡号", "没有相似的会员卡号数为：N个"), amounts
+    // that are not numbers, joint tenders below the due amount. Then posts; a stored
+    // value that no longer covers the debit when the transaction reaches it throws
+    // DbError "该会员卡账户余额不足", any database failure throws DbError; in both
+    // cases everything was rolled back.
+    PostedSale post(const Settlement &s, const PostingContext &context);
+
+private:
+    Database &db_;
+    Database &temp_;
+};
+
+// The points a sale earns: the whole part of total ÷ divisor, toward zero.
+qint64 wholePoints(Money total, Money divisor);
+
+} // namespace sales
