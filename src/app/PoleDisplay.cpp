@@ -24,7 +24,13 @@ bool com_init(int portNumber, int baud)
         return a.systemLocation() < b.systemLocation();
     });
     if (portNumber > ports.size()) return false;
-    auto p = std::make_unique<QSerialPort>(ports[portNumber - 1]);
+    return com_init_device(ports[portNumber - 1].systemLocation(), baud);
+}
+
+bool com_init_device(const QString &systemLocation, int baud)
+{
+    com_rest();
+    auto p = std::make_unique<QSerialPort>(systemLocation);
     p->setBaudRate(baud);
     p->setDataBits(QSerialPort::Data8);
     p->setParity(QSerialPort::NoParity);

@@ -11,6 +11,8 @@
 
 // Opens the display. False when there is no N-th device or it cannot be opened.
 bool com_init(int port, int baud);
+// Opens the display on a device named by its system location ("/dev/ttyUSB0").
+bool com_init_device(const QString &systemLocation, int baud);
 // Sends bytes to the open display; without an open display it does nothing.
 bool com_send(const QByteArray &bytes);
 // Closes the display (nothing happens when it is not open).

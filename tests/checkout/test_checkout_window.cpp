@@ -1,8 +1,10 @@
 #include "CheckoutFixture.h"
+#include "app/PoleDisplay.h"
 #include "app/Session.h"
 #include "app/ui/AllWindows.h"
 #include "sales/ui/Uxiaoshou_fukuan.h"
 #include "support/Harness.h"
+#include "support/Pty.h"
 #include "support/TestShop.h"
 #include "ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
@@ -174,6 +176,31 @@ TEST_P(CheckoutWindow, AWholeSaleByKeyboard)
     EXPECT_EQ(money(shop.db(), S("select 积分 from 零售会员 where 手工编码='12'")), M("383"));
     EXPECT_EQ(sizeStock(shop.db(), g.shirt, S("M"), S("黑")), M("8"));
     EXPECT_EQ(sizeStock(shop.db(), g.pants, S("L"), S("白")), M("-3"));
+}
+
+// The customer sees the cart's total on the pole display after every scan: the
+// display's bytes, read back from a pseudo-terminal standing in for its port.
+TEST_P(CheckoutWindow, ThePoleDisplayShowsTheTotalAfterEachScan)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    Harness h;
+    Pty pty;
+    ASSERT_FALSE(pty.device.isEmpty());
+    ASSERT_TRUE(com_init_device(pty.device, 2400));
+    QByteArray shown;
+    h.modal.on(S("TFxiaoshou_fukuan"), [&](QDialog &w) {
+        const QString mBlack = Shop::barcode(g.shirt, S("M"), S("黑"));
+        pty.readAll();   // whatever the window sent when it opened
+        type(&w, "Edit1", mBlack.toUtf8().constData());
+        type(&w, "Edit1", mBlack.toUtf8().constData());
+        shown = pty.readAll();
+    });
+    openWindow(S("TFxiaoshou_fukuan"));
+    com_rest();
+    EXPECT_EQ(shown, QByteArray("\x1BQA99\r\x1Bs2\x1BQA198\r\x1Bs2"));
 }
 
 TEST_P(CheckoutWindow, AFailedPostingKeepsTheCartAndSaysWhy)

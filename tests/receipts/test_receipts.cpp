@@ -5,6 +5,7 @@
 #include "sales/Receipt.h"
 #include "sales/ReceiptTemplate.h"
 #include "support/Harness.h"
+#include "support/Pty.h"
 #include "support/TestShop.h"
 
 #include <QDir>
@@ -87,46 +88,6 @@ QByteArray readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
-
-// A pseudo-terminal standing in for a serial printer: bytes written to its device
-// (the slave) are read back from the master unchanged.
-struct Pty {
-    int master = -1, slave = -1;
-    QString device;
-    Pty()
-    {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-        device = QString::fromLocal8Bit(::ptsname(master));
-        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios t{};
-        ::tcgetattr(slave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave, TCSANOW, &t);
-        ::fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~Pty()
-    {
-        if (slave >= 0) ::close(slave);
-        if (master >= 0) ::close(master);
-    }
-    QByteArray readAll()
-    {
-        QByteArray out;
-        char buf[4096];
-        for (int idle = 0; idle < 20;) {
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0) {
-                out.append(buf, n);
-                idle = 0;
-            } else {
-                ++idle;
-                ::usleep(10000);
-            }
-        }
-        return out;
-    }
-};
 
 const char *kTinyTemplate = R"({
   "width": 58, "columns": 16,
