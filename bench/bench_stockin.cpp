@@ -8,6 +8,7 @@
 // With --small, the scan is also measured on a second, small shop, to show that a
 // scan costs the same whatever the number of barcodes. Everything posted is taken
 // back afterwards, so the shop stays as it was.
+#include "BenchSupport.h"
 #include "app/Database.h"
 #include "app/ServerSetup.h"
 #include "app/Session.h"
@@ -41,76 +42,10 @@ constexpr int kScans = 50;       // barcodes scanned per measured run
 // The 单据编号 of a new receipt's scratch lines (empty, never null).
 const QString kNoNumber = QStringLiteral("");
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void report(const QString &name, double program, double bare, const QString &unit, const QString &note)
-{
-    std::printf("| %s | %.2f %s | %.2f %s | %.2f | %s |\n", name.toUtf8().constData(), program, unit.toUtf8().constData(), bare,
-                unit.toUtf8().constData(), bare > 0 ? program / bare : 0.0, note.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// A connection of its own: plain Qt SQL, statements prepared once, values by position.
-class Bare {
-public:
-    Bare(const QString &name, bool network, const QString &file, const PgParams &server = {})
-    {
-        if (network) {
-            db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db_.setHostName(server.host());
-            db_.setPort(server.port());
-            db_.setUserName(server.user);
-            db_.setPassword(server.password);
-            db_.setDatabaseName(server.database);
-            db_.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        } else {
-            db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db_.setDatabaseName(file);
-            db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        }
-        if (!db_.open()) throw DbError(db_.lastError().text());
-        sqlite_ = !network;
-        if (sqlite_) {
-            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        }
-    }
-    bool sqlite() const { return sqlite_; }
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(db_);
-        if (!q.exec(sql)) throw DbError(q.lastError().text() + u' ' + sql);
-    }
-    QSqlQuery &run(const QString &sql, const QVariantList &values)
-    {
-        auto it = cache_.find(sql);
-        if (it == cache_.end()) {
-            auto q = std::make_unique<QSqlQuery>(db_);
-            q->setForwardOnly(true);
-            if (!q->prepare(sql)) throw DbError(q->lastError().text() + u' ' + sql);
-            it = cache_.emplace(sql, std::move(q)).first;
-        }
-        QSqlQuery &q = *it->second;
-        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-        if (!q.exec()) throw DbError(q.lastError().text() + u' ' + sql);
-        return q;
-    }
-    void begin() { exec(sqlite_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
-    void commit() { exec(QStringLiteral("COMMIT")); }
-    QSqlDatabase &db() { return db_; }
-
-private:
-    QSqlDatabase db_;
-    bool sqlite_ = true;
-    std::map<QString, std::unique_ptr<QSqlQuery>> cache_;
-};
+using bench::Bare;
+using bench::median;
+using bench::msSince;
+using bench::report;
 
 struct SizeLine {
     QString size, colour, barcode;
