@@ -8,6 +8,9 @@
 //       (instead of <docs>: a till ringing up <sales> sales of <lines> lines each through
 //       its own cart in <temp.mdb>, each posted by the sale posting; prints
 //       "POSTED <number>" after each commit)
+//   ... receipts <temp.mdb> <count> <warehouse> <supplier> <barcode>...
+//       (instead of <docs>: <count> purchase receipts, each of the barcodes scanned
+//       once, posted by the receipt posting; prints "POSTED <number>" after each)
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
@@ -15,6 +18,9 @@
 #include "app/schema/Schema.h"
 #include "sales/Cart.h"
 #include "sales/SalePosting.h"
+#include "stock/Posting.h"
+#include "stock/PurchaseReceipt.h"
+#include "stock/StockInEntry.h"
 #include "stock/DocumentNumbers.h"
 #include "stock/StockLedger.h"
 
@@ -90,6 +96,24 @@ void checkout(Database &db, const QString &tempPath, int sales, qint64 article, 
     cart.clear();
 }
 
+// A receiving workstation: each receipt scans the given barcodes into its own
+// scratch database and posts from the scan page, 应付 10 and nothing paid.
+void receipts(Database &db, const QString &tempPath, int count, const QString &warehouse, const QString &supplier,
+              const QStringList &barcodes)
+{
+    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    if (!temp->tableExists(QStringLiteral("入库临时表"))) schema::createScratchSchema(*temp);
+    const PostingContext cx{QStringLiteral("探针"), QStringLiteral("总部"), QDateTime::currentDateTime(), Money::fromInt(1)};
+    for (int i = 0; i < count; ++i) {
+        StockInEntry entry(db, *temp);
+        for (const QString &b : barcodes) entry.scan(b);
+        const DocumentNumber n = PurchaseReceipt(db, *temp).post(
+            {QDate::currentDate(), warehouse, supplier, QStringLiteral("10"), QString(), QString(), QString()}, cx, true);
+        std::printf("POSTED %s\n", qPrintable(n.number));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,6 +133,11 @@ int main(int argc, char **argv)
             p.database = a.value(4);
             db = Database::openPostgres(p);
             next = 5;
+        }
+        if (a.value(next) == u"receipts") {
+            receipts(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3), a.value(next + 4),
+                     a.mid(next + 5));
+            return 0;
         }
         if (a.value(next) == u"checkout") {
             checkout(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3).toLongLong(),
