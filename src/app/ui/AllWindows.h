@@ -6,10 +6,12 @@ void registerAppWindows();
 void registerMasterdataWindows();
 void registerCustomersWindows();
 void registerStockWindows();
+void registerWholesaleWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
     registerMasterdataWindows();
     registerCustomersWindows();
     registerStockWindows();
+    registerWholesaleWindows();
 }
