@@ -86,7 +86,7 @@ Statement summary(const Period &p)
                        "sum(s.数量*g.预设进价) as 成本,sum(s.金额合计)-sum(s.数量*g.预设进价) as 毛利"
                        " from (")
         + resolvedLines(p, params)
-        + QStringLiteral(") s left join (select id,预设进价 from 商品列表) g on g.id=s.商品编码 group by s.品名,s.商品编码 order by sum(s.数量) desc,s.品名,s.商品编码");
+        + QStringLiteral(") s left join (select id,coalesce(预设进价,0) as 预设进价 from 商品列表) g on g.id=s.商品编码 group by s.品名,s.商品编码 order by sum(s.数量) desc,s.品名,s.商品编码");
     return {QStringLiteral("销售明细表"), sql, params,
             {QStringLiteral("数量"), QStringLiteral("金额合计"), QStringLiteral("成本"), QStringLiteral("毛利")}};
 }
@@ -99,7 +99,7 @@ SummaryTotals summaryTotals(Database &db, const Period &p)
     Query q(db);
     q.prepare(QStringLiteral("select ") + unknown
               + QStringLiteral(" as 未知,sum(s.数量) as 数量,sum(s.金额合计) as 金额合计,sum(s.数量*g.预设进价) as 成本 from (")
-              + resolvedLines(p, params) + QStringLiteral(") s left join (select id,预设进价 from 商品列表) g on g.id=s.商品编码 group by ") + unknown);
+              + resolvedLines(p, params) + QStringLiteral(") s left join (select id,coalesce(预设进价,0) as 预设进价 from 商品列表) g on g.id=s.商品编码 group by ") + unknown);
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
     q.exec();
     SummaryTotals t;

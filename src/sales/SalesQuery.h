@@ -41,7 +41,7 @@ Statement headers(const Filter &f);
 
 // The sales summary: per goods name (and article), the quantity, the amount, the
 // cost of what was sold at the article's purchase price (预设进价) and the margin,
-// largest quantity first. Lines whose article is unknown (neither recorded on the
+// largest quantity first (an article without a purchase price costs 0). Lines whose article is unknown (neither recorded on the
 // line nor found through its barcode) have no cost and no margin.
 struct Period {
     std::optional<QDate> from, to;   // both days included; unset: every sale

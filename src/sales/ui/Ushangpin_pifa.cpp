@@ -27,6 +27,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -204,16 +205,10 @@ TFshangpin_pifa::TFshangpin_pifa(QWidget *parent) : QDialog(parent)
         });
     connect(DBGridEh4, &QTableView::clicked, this, &TFshangpin_pifa::DBGridEh4CellClick);
     connect(ADOQuery4, &RecordList::currentRowChanged, this, [this](int) { showBillLines(); });
-    // A changed price: the line's amount follows at once, and both sums.
-    connect(ADOQuery2, &RecordList::rowPosted, this, [this] {
-        guarded([&] {
-            try {
-                Wholesale::refreshAmount(DM->ADOtemp, sqlvalue::wholeNumber(ADOQuery2->current(QStringLiteral("id"))));
-            } catch (const InputError &e) {
-                messages().error(e.text());
-            }
-        });
-        loadLines();
+    // A price is stored as soon as it is typed (Enter or leaving the cell); the
+    // line's amount and both sums follow at once.
+    connect(ADOQuery2, &QAbstractItemModel::dataChanged, this, [this] {
+        if (ADOQuery2->state() == RecordList::State::Edit) QTimer::singleShot(0, this, [this] { storePrice(); });
     });
     rbClick();
     resize(1000, 660);
@@ -265,13 +260,29 @@ void TFshangpin_pifa::FormShow()
     for (QLabel *f : {DBGridEh2Footer, DBGridEh3Footer, DBGridEh4Footer, DBGridEh5Footer}) f->clear();
 }
 
-void TFshangpin_pifa::loadLines()
+void TFshangpin_pifa::loadLines(bool sums)
 {
     guarded([&] {
         ADOQuery2->load(QStringLiteral("select * from 出库临时表 order by id"));
         DBGridEh1->resizeColumnsToContents();
     });
-    recomputeSums();
+    if (sums) recomputeSums();
+}
+
+bool TFshangpin_pifa::storePrice()
+{
+    if (ADOQuery2->state() != RecordList::State::Edit) return true;
+    const qint64 line = sqlvalue::wholeNumber(ADOQuery2->current(QStringLiteral("id")));
+    if (!ADOQuery2->post()) return false;
+    guarded([&] {
+        try {
+            Wholesale::refreshAmount(DM->ADOtemp, line);
+        } catch (const InputError &e) {
+            messages().error(e.text());
+        }
+    });
+    loadLines();
+    return true;
 }
 
 void TFshangpin_pifa::recomputeSums()
@@ -307,7 +318,7 @@ void TFshangpin_pifa::Button2Click()
 void TFshangpin_pifa::Button3Click()
 {
     // A price still being typed in the grid is stored first.
-    if (ADOQuery2->state() != RecordList::State::Browse && !ADOQuery2->post()) return;
+    if (!storePrice()) return;
     Wholesale rule(DM->ADOConnection1, DM->ADOtemp);
     const Wholesale::Header h{dp1->date(), ComboBox1->currentText(), ComboBox2->currentText(), Edit3->text(),
                               ComboBox3->currentText()};
@@ -319,7 +330,7 @@ void TFshangpin_pifa::Button3Click()
     } catch (const DbError &e) {
         // Rolled back: the window stays open with everything typed.
         messages().error(QStringLiteral("录入失败：") + e.text());
-        loadLines();
+        loadLines(false);
         return;
     }
     loadLines();

@@ -43,8 +43,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void loadLines();
+    // Shows the entry list; with sums, both amounts become its sum (what was typed
+    // as paid is kept after a failed posting).
+    void loadLines(bool sums = true);
     void recomputeSums();
+    bool storePrice();   // the price being typed, with its line's amount
     void showBillLines();
 
     QTabWidget *PageControl1;
