@@ -1,5 +1,7 @@
 #include "WholesaleFixture.h"
 #include "sales/Wholesale.h"
+#include "app/Udm.h"
+#include "app/schema/Schema.h"
 #include "support/TestShop.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,33 @@ TEST_P(WholesaleRules, AChangedPriceSetsTheLinesAmountAndTheSums)
     EXPECT_EQ(money(shop.temp(), QStringLiteral("select 金额 from 出库临时表")), Money::fromInt(450));
     EXPECT_EQ(Wholesale::payable(shop.temp()), Money::fromInt(450));
     EXPECT_FALSE(Wholesale::refreshAmount(shop.temp(), line + 1));
+}
+
+// A shop from before sale lines recorded their article and sales their customer:
+// the shipped patches add both columns and find the article of the older lines
+// through their barcode.
+TEST_P(WholesaleRules, AnOlderShopGetsTheNewColumnsAndItsLinesTheirArticleAtStart)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    addSale(db, QStringLiteral("LS1"), QDateTime::currentDateTime(), QString(), QString(), QStringLiteral("10"),
+            {{QStringLiteral("衬衫"), QStringLiteral("6902"), 1, QStringLiteral("10")}, {QStringLiteral("旧货"), QStringLiteral("0000"), 1, QStringLiteral("5")}});
+    for (const char *sql : {"DROP INDEX ix_销售明细表_4", "ALTER TABLE 销售明细表 DROP COLUMN 商品编码", "DROP INDEX ix_销售总表_5",
+                            "ALTER TABLE 销售总表 DROP COLUMN 客户名称", "update 版本号 set 版本号='201306010010'"})
+        db.execute(QString::fromUtf8(sql));
+    shop.close();
+    shop.open();
+    EXPECT_TRUE(shop.dm().notices.isEmpty()) << shop.dm().notices.join(u'\n').toStdString();
+    Database &again = shop.db();
+    Query q(again);
+    q.exec(QStringLiteral("select 品名,商品编码 from 销售明细表 order by 编号"));
+    QStringList lines;
+    while (q.next()) lines << q.text(QStringLiteral("品名")) + u'=' + q.text(QStringLiteral("商品编码"));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("衬衫=%1").arg(g.shirt), QStringLiteral("旧货=")}));
+    EXPECT_EQ(count(again, QStringLiteral("select count(*) from 销售总表 where 客户名称 is null")), 1);
+    EXPECT_EQ(outfixture::scalar(again, QStringLiteral("select 版本号 from 版本号")).toString(), QString::fromLatin1(schema::kSchemaVersion));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WholesaleRules, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -6,7 +6,7 @@
 
 namespace schema {
 
-const char *const kSchemaVersion = "201306010015";
+const char *const kSchemaVersion = "201306010016";
 
 namespace {
 
