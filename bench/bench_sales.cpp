@@ -67,13 +67,17 @@ std::pair<double, double> figures(int runs, const std::function<void()> &program
     return {median(p), bare ? median(b) : -1};
 }
 
+QString ms(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 1 : 0) + QStringLiteral(" ms");
+}
+
 void row(const QString &name, std::pair<double, double> f, const QString &note = QString())
 {
     const auto [program, bare] = f;
     const QString ratio = program > 0 && bare > 0 ? QString::number(program / bare, 'f', 2) : QStringLiteral("-");
-    std::printf("| %s | %.0f ms | %s | %s | %s |\n", name.toUtf8().constData(), program,
-                bare > 0 ? QString::number(bare, 'f', 0).append(QStringLiteral(" ms")).toUtf8().constData() : "-",
-                ratio.toUtf8().constData(), note.toUtf8().constData());
+    std::printf("| %s | %s | %s | %s | %s |\n", name.toUtf8().constData(), ms(program).toUtf8().constData(),
+                bare > 0 ? ms(bare).toUtf8().constData() : "-", ratio.toUtf8().constData(), note.toUtf8().constData());
     std::fflush(stdout);
 }
 
