@@ -4,6 +4,7 @@
 #include "app/Password.h"
 #include "app/PoleDisplay.h"
 #include "app/Session.h"
+#include "app/ui/AllWindows.h"
 #include "app/ui/Ulogin.h"
 #include "app/ui/Umain.h"
 #include "support/Harness.h"
@@ -401,10 +402,19 @@ TEST_F(MainWindowTest, TodaysTakings)
 TEST_F(MainWindowTest, EntriesOpenTheirWindowsOrSayTheyAreNotThereYet)
 {
     // An entry whose window is not built is disabled and says why; so is its tool button.
+    // Every tool button's window is built by now: two are taken out of the build for
+    // this check and put back after it.
+    unregisterWindow(QStringLiteral("TFshangpin_pifa"));
+    unregisterWindow(QStringLiteral("TFxiaoshou_chaxun"));
+    main.applyAvailability();
     EXPECT_FALSE(click(&main, QStringLiteral("N23")));
     EXPECT_EQ(child<QAction>(&main, QStringLiteral("N18"))->toolTip(), QStringLiteral("该功能尚未提供"));
     EXPECT_FALSE(click(&main, QStringLiteral("ToolButton4")));
     EXPECT_EQ(child<QToolButton>(&main, QStringLiteral("ToolButton4"))->toolTip(), QStringLiteral("该功能尚未提供"));
+    registerWholesaleWindows();
+    main.applyAvailability();
+    EXPECT_TRUE(child<QToolButton>(&main, QStringLiteral("ToolButton4"))->isEnabled());
+    EXPECT_EQ(child<QAction>(&main, QStringLiteral("N18"))->toolTip(), QStringLiteral("销售查询"));
     EXPECT_FALSE(enabled(main, "N39"));
     EXPECT_TRUE(child<QMenu>(&main, QStringLiteral("N2"))->toolTipsVisible());
     EXPECT_TRUE(h.modal.opened.isEmpty());

@@ -61,6 +61,7 @@ void postSmallShop(Database &db, qint64 *article, qint64 *member)
         QStringLiteral("insert into 入库尺码明细表 (单据编号,商品编码,尺码,颜色,数量) values ('JH2026010101',:a,'M','白',5)"),
         QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,账面数,实盘数,差异数) values ('PD2026010101',:a,5,5,0)"),
         QStringLiteral("insert into 批发明细表 (单据编号,商品编码,数量) values ('PF2026010101',:a,1)"),
+        QStringLiteral("insert into 销售明细表 (销售单号,商品编码,数量) values ('PF2026010101',:a,1)"),
         QStringLiteral("insert into 充值记录 (客户编号,充值金额) values (:m,100)"),
         QStringLiteral("insert into 积分兑换记录 (客户编号,兑换积分) values (:m,10)"),
     };
@@ -80,7 +81,7 @@ void postSmallShop(Database &db, qint64 *article, qint64 *member)
 void expectWholeNumberKeys(Database &db, qint64 article, qint64 member)
 {
     const auto columns = keyColumns();
-    ASSERT_GE(columns.size(), size_t(11));   // the article in nine tables, the member in two
+    ASSERT_GE(columns.size(), size_t(12));   // the article in ten tables, the member in two
     for (const auto &[table, column] : columns) {
         SCOPED_TRACE(table.toStdString() + "." + column.toStdString());
         EXPECT_EQ(schema::columnType(table, column), schema::Type::Integer);

@@ -8,6 +8,7 @@ void registerCustomersWindows();
 void registerStockWindows();
 void registerSmsWindows();
 void registerCheckoutWindows();
+void registerWholesaleWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
@@ -16,4 +17,5 @@ inline void registerAllWindows()
     registerStockWindows();
     registerSmsWindows();
     registerCheckoutWindows();
+    registerWholesaleWindows();
 }

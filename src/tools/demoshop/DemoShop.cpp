@@ -794,9 +794,9 @@ struct DemoShop::Impl {
         const int nowSecs = opt.now.time().msecsSinceStartOfDay() / 1000;
 
         const QStringList headColumns = columnList("销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,"
-                                                   "签单人,交班完毕,会员卡号,获取积分,销售类型,导购员");
+                                                   "签单人,交班完毕,会员卡号,获取积分,销售类型,导购员,客户名称");
         const QStringList lineColumns = columnList("品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,"
-                                                   "销售类型,商品类别,尺码,颜色");
+                                                   "销售类型,商品类别,尺码,颜色,商品编码");
         const QStringList wholesaleColumns = columnList("填表日期,单据编号,库房名称,经手员工,单据类型,商品名称,商品编码,数量,货号,进价,金额");
         Transaction tx(db);
         RowWriter head(db, QStringLiteral("销售总表"), headColumns);
@@ -875,7 +875,7 @@ struct DemoShop::Impl {
                     c.owed += amount - paid;
                     // What the wholesale posting leaves empty stays null.
                     headRow = {number.auxiliary, number.number, admin, moment, nullText, QVariant::fromValue(paid), nullText, nullText,
-                               nullText, QVariant::fromValue(amount), nullText, handed, nullText, nullText, kind, guide};
+                               nullText, QVariant::fromValue(amount), nullText, handed, nullText, nullText, kind, guide, c.name};
                     ++sum.wholesales;
                 } else {
                     Money cash = amount, account, voucher, card;
@@ -898,7 +898,7 @@ struct DemoShop::Impl {
                     }
                     headRow = {number.auxiliary, number.number, admin, moment, QVariant::fromValue(account), QVariant::fromValue(cash),
                                QVariant::fromValue(voucher), QVariant::fromValue(card), nullText, QVariant::fromValue(amount),
-                               nullText, handed, cardNo, QVariant::fromValue(points), kind, guide};
+                               nullText, handed, cardNo, QVariant::fromValue(points), kind, guide, nullText};
                 }
                 if (isToday) postHead->insert(headRow);
                 else head.add(std::move(headRow));
@@ -909,7 +909,7 @@ struct DemoShop::Impl {
                     const Money lineAmount = l.price * Money::fromInt(l.qty);
                     return {a.name, a.barcodes[size_t(l.variant)], set, QVariant::fromValue(l.price), number.number, l.qty, l.qty,
                             QVariant::fromValue(lineAmount), admin, moment, l.discount, QVariant::fromValue(lineAmount), kind,
-                            a.category, rules[size_t(a.rule)].sizes[l.variant / colours.size()], colours[l.variant % colours.size()]};
+                            a.category, rules[size_t(a.rule)].sizes[l.variant / colours.size()], colours[l.variant % colours.size()], a.id};
                 };
                 auto wholesaleRow = [&](const Sale::ArticleLine &al) -> QVariantList {
                     const Article &a = articles[size_t(al.article)];

@@ -1,0 +1,174 @@
+#include "WholesaleFixture.h"
+#include "sales/SalesQuery.h"
+#include "support/TestShop.h"
+#include "ui/RecordList.h"
+
+#include <gtest/gtest.h>
+
+using namespace salesfixture;
+
+namespace {
+
+class SalesQueryTest : public ::testing::TestWithParam<Engine> {
+protected:
+    // Three sales: yesterday (guide 小王, card 888, a returned line), today at
+    // midnight (guide 小李) and today at 23:59 (card 888); a wholesale of another day.
+    void addSales(Database &db, qint64 shirt, qint64 coat)
+    {
+        const QDate today = QDate::currentDate();
+        addSale(db, QStringLiteral("LS1"), QDateTime(today.addDays(-1), QTime(12, 0)), QStringLiteral("小王"), QStringLiteral("888"),
+                QStringLiteral("10"),
+                {{QStringLiteral("衬衫"), QStringLiteral("6901"), 2, QStringLiteral("200"), shirt},
+                 {QStringLiteral("大衣"), QStringLiteral("7701"), -1, QStringLiteral("-300"), coat}});
+        addSale(db, QStringLiteral("LS2"), QDateTime(today, QTime(0, 0)), QStringLiteral("小李"), QString(), QStringLiteral("20"),
+                {{QStringLiteral("衬衫"), QStringLiteral("6902"), 1, QStringLiteral("100"), shirt}});
+        addSale(db, QStringLiteral("LS3"), QDateTime(today, QTime(23, 59, 59)), QString(), QStringLiteral("888"), QStringLiteral("40"),
+                {{QStringLiteral("围巾"), QStringLiteral("9999"), 3, QStringLiteral("90")}});
+        addSale(db, QStringLiteral("PF1"), QDateTime(today.addDays(-30), QTime(9, 0)), QStringLiteral("小王"), QString(), QStringLiteral("80"),
+                {{QStringLiteral("衬衫"), QStringLiteral("6901"), 5, QStringLiteral("400"), shirt}}, QStringLiteral("批发"));
+    }
+};
+
+QStringList shown(Database &db, const salesquery::Statement &st, const QString &column)
+{
+    RecordList list(db, st.table);
+    list.load(st.sql, st.params);
+    return outfixture::column(list, column);
+}
+
+} // namespace
+
+TEST_P(SalesQueryTest, EachFilterSelectsItsLinesAndHeaders)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    addSales(db, g.shirt, g.coat);
+    const QDate today = QDate::currentDate();
+    using salesquery::Filter;
+    auto period = [&](QDate from, QDate to) {
+        Filter f;
+        f.from = from;
+        f.to = to;
+        return f;
+    };
+    Filter returns;
+    returns.returns = true;
+    Filter guide;
+    guide.guide = QStringLiteral("小王");
+    Filter card;
+    card.card = QStringLiteral("888");
+    // A typed value is bound, never statement text.
+    Filter quoted;
+    quoted.card = QStringLiteral("888' or '1'='1");
+    Filter both = period(today.addDays(-1), today.addDays(-1));
+    both.card = QStringLiteral("888");
+    both.returns = true;
+
+    struct Case {
+        const char *what;
+        Filter f;
+        QStringList lines;     // 品名 of the line list, newest line first
+        QStringList headers;   // 销售单号 of the header list, newest first
+    };
+    const std::vector<Case> cases = {
+        {"none", Filter{}, {QStringLiteral("衬衫"), QStringLiteral("围巾"), QStringLiteral("衬衫"), QStringLiteral("大衣"), QStringLiteral("衬衫")},
+         {QStringLiteral("PF1"), QStringLiteral("LS3"), QStringLiteral("LS2"), QStringLiteral("LS1")}},
+        {"today", period(today, today), {QStringLiteral("围巾"), QStringLiteral("衬衫")}, {QStringLiteral("LS3"), QStringLiteral("LS2")}},
+        {"yesterday", period(today.addDays(-1), today.addDays(-1)), {QStringLiteral("大衣"), QStringLiteral("衬衫")}, {QStringLiteral("LS1")}},
+        {"returns", returns, {QStringLiteral("大衣")}, {QStringLiteral("LS1")}},
+        {"guide", guide, {QStringLiteral("衬衫"), QStringLiteral("大衣"), QStringLiteral("衬衫")}, {QStringLiteral("PF1"), QStringLiteral("LS1")}},
+        {"card", card, {QStringLiteral("围巾"), QStringLiteral("大衣"), QStringLiteral("衬衫")}, {QStringLiteral("LS3"), QStringLiteral("LS1")}},
+        {"quoted card", quoted, {}, {}},
+        {"all three", both, {QStringLiteral("大衣")}, {QStringLiteral("LS1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown(db, salesquery::lines(c.f), QStringLiteral("品名")), c.lines);
+        EXPECT_EQ(shown(db, salesquery::headers(c.f), QStringLiteral("销售单号")), c.headers);
+    }
+
+    // Footer sums over the whole statement, by the database.
+    const auto st = salesquery::lines(period(today.addDays(-1), today));
+    RecordList list(db, st.table);
+    list.load(st.sql, st.params);
+    EXPECT_EQ(list.sums(st.sumColumns), (std::vector<Money>{Money::fromInt(90), Money::fromInt(90)}));
+}
+
+TEST_P(SalesQueryTest, TheSummaryTotalsPerNameWithCostAndMarginAndCountsUnknownArticlesApart)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    exec(db, QStringLiteral("update 商品列表 set 预设进价=60 where id=:a"), {{QStringLiteral("a"), g.shirt}});
+    exec(db, QStringLiteral("update 商品列表 set 预设进价=150 where id=:a"), {{QStringLiteral("a"), g.coat}});
+    addSales(db, g.shirt, g.coat);
+    // An older line without its article: found through its barcode.
+    const QDate today = QDate::currentDate();
+    addSale(db, QStringLiteral("LS4"), QDateTime(today, QTime(8, 0)), QString(), QString(), QStringLiteral("0"),
+            {{QStringLiteral("大衣"), QStringLiteral("7701"), 2, QStringLiteral("500")}});
+
+    const salesquery::Period period{today, today};
+    const auto st = salesquery::summary(period);
+    RecordList list(db, st.table);
+    list.load(st.sql, st.params);
+    list.fetchAll();
+    QStringList rows;
+    const auto orEmpty = [](const QVariant &v) { return v.isNull() ? QString() : Money::fromVariant(v).toString(); };
+    for (int r = 0; r < list.rowCount(); ++r)
+        rows << QStringList{list.value(r, QStringLiteral("品名")).toString(), Money::fromVariant(list.value(r, QStringLiteral("数量"))).toString(),
+                            Money::fromVariant(list.value(r, QStringLiteral("金额合计"))).toString(),
+                            orEmpty(list.value(r, QStringLiteral("成本"))), orEmpty(list.value(r, QStringLiteral("毛利")))}
+                    .join(u' ');
+    // Largest quantity first; the scarf's barcode is unknown: no cost, no margin.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("围巾 3 90  "), QStringLiteral("大衣 2 500 300 200"), QStringLiteral("衬衫 1 100 60 40")}));
+
+    const salesquery::SummaryTotals t = salesquery::summaryTotals(db, period);
+    EXPECT_EQ(t.quantity, Money::fromInt(3));
+    EXPECT_EQ(t.amount, Money::fromInt(600));
+    EXPECT_EQ(t.cost, Money::fromInt(360));
+    EXPECT_EQ(t.margin, Money::fromInt(240));
+    EXPECT_EQ(t.unknownQuantity, Money::fromInt(3));
+    EXPECT_EQ(t.unknownAmount, Money::fromInt(90));
+
+    // Every sale: two lines of the same name sum into one row.
+    const auto all = salesquery::summary({});
+    RecordList every(db, all.table);
+    every.load(all.sql, all.params);
+    EXPECT_EQ(outfixture::column(every, QStringLiteral("品名")),
+              (QStringList{QStringLiteral("衬衫"), QStringLiteral("围巾"), QStringLiteral("大衣")}));
+    EXPECT_EQ(outfixture::column(every, QStringLiteral("数量")), (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("1")}));
+
+    // The chart: the largest names, the rest summed into one bar.
+    const auto bars = salesquery::summaryChart(db, {}, 2);
+    QStringList chart;
+    for (const auto &b : bars) chart << b.name + u'=' + b.quantity.toString();
+    EXPECT_EQ(chart, (QStringList{QStringLiteral("衬衫=8"), QStringLiteral("围巾=3"), QStringLiteral("其他=1")}));
+    EXPECT_EQ(salesquery::summaryChart(db, {}, 3).size(), 3u);
+}
+
+TEST_P(SalesQueryTest, TheWholesalePageListsBillsLinesAndSumsWithABoundNameFilter)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    addSales(db, g.shirt, g.coat);
+    const QDate day = QDate::currentDate().addDays(-30);
+    exec(db, QStringLiteral("insert into 批发明细表 (填表日期,单据编号,商品名称,商品编码,数量,进价,金额) values (:d,'PF1','衬衫',:a,5,80,400)"),
+         {{QStringLiteral("d"), day}, {QStringLiteral("a"), g.shirt}});
+    exec(db, QStringLiteral("insert into 批发明细表 (填表日期,单据编号,商品名称,商品编码,数量,进价,金额) values (:d,'PF1','O''Neil',:a,1,10,10)"),
+         {{QStringLiteral("d"), day}, {QStringLiteral("a"), g.coat}});
+    salesquery::WholesaleFilter f{day, day, std::nullopt};
+    EXPECT_EQ(shown(db, salesquery::wholesaleBills(f), QStringLiteral("销售单号")), QStringList{QStringLiteral("PF1")});
+    EXPECT_EQ(shown(db, salesquery::wholesaleLines(f), QStringLiteral("商品名称")), (QStringList{QStringLiteral("衬衫"), QStringLiteral("O'Neil")}));
+    EXPECT_EQ(shown(db, salesquery::wholesaleBillLines(QStringLiteral("PF1")), QStringLiteral("数量")), (QStringList{QStringLiteral("5"), QStringLiteral("1")}));
+    f.articleName = QStringLiteral("O'Neil");
+    EXPECT_EQ(shown(db, salesquery::wholesaleSummary(f), QStringLiteral("总金额")), QStringList{QStringLiteral("10")});
+    salesquery::WholesaleFilter other{day.addDays(1), QDate::currentDate(), std::nullopt};
+    EXPECT_EQ(shown(db, salesquery::wholesaleBills(other), QStringLiteral("销售单号")), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesQueryTest, ::testing::ValuesIn(testEngines()), EngineParamName());
