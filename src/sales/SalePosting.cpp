@@ -104,8 +104,8 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
 
     StockLedger ledger(db_);
     Query &detail = db_.cachedQuery(QStringLiteral(
-        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号) "
-        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号)"));
+        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号,商品编码) "
+        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号,:商品编码)"));
     for (const CartLine &l : sale.lines) {
         // A sale writes the line's name, number and barcode onto the size row it finds.
         const StockDescription desc{l.name, l.articleNo, l.barcode};
@@ -131,6 +131,7 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
             .bind(QStringLiteral("颜色"), l.colour)
             .bind(QStringLiteral("导购员"), s.guide)
             .bind(QStringLiteral("会员卡号"), member ? member->card : QString())
+            .bind(QStringLiteral("商品编码"), l.articleId)   // the summary costs lines by their article
             .exec();
     }
 

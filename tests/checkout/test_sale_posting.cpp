@@ -138,6 +138,7 @@ TEST_P(SalePostingRules, TendersAndHeaderCases)
     EXPECT_EQ(d.text(S("颜色")), S("黑"));
     EXPECT_EQ(d.text(S("商品类别")), S("衬衣类"));
     EXPECT_EQ(d.text(S("条形码")), Shop::barcode(g.shirt, S("M"), S("黑")));
+    EXPECT_EQ(d.integer(S("商品编码")), g.shirt);
     EXPECT_EQ(d.moment(S("日期时间")), now().moment);
     // The cart is the checkout's to clear.
     EXPECT_EQ(cart.lines().size(), 1u);
