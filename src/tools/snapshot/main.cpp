@@ -59,6 +59,7 @@ int main(int argc, char **argv)
     setMessageService(&printed);
     paths().programDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     paths().shopDir = QDir(parser.value(shop)).absolutePath();
+    QDir().mkpath(paths().shopDir);   // an empty or new folder becomes a new shop, as in the program
     registerAllWindows();
     std::unique_ptr<TDM> dm = TDM::open();
     DM = dm.get();
