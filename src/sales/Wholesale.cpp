@@ -2,6 +2,7 @@
 
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
+#include "stock/StockOutEntry.h"
 #include "stock/StockLedger.h"
 
 #include <QHash>
@@ -178,11 +179,7 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
     // The wholesale is stored: its entry lines go. A failure here does not undo
     // the sale (the window clears them again when it next opens).
     try {
-        Transaction clear(temp_);
-        Query q(temp_);
-        q.exec(QStringLiteral("delete from 出库尺码临时表"));
-        q.exec(QStringLiteral("delete from 出库临时表"));
-        clear.commit();
+        stockout::clearLines(temp_);
     } catch (const DbError &) {
     }
     return number;

@@ -2,6 +2,7 @@
 
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
+#include "stock/StockOutEntry.h"
 #include "stock/StockLedger.h"
 
 #include <QHash>
@@ -91,11 +92,7 @@ DocumentNumber PurchaseReturn::post(const Header &h, const PostingContext &conte
     // The return is stored: its entry lines go. A failure here does not undo the
     // return (the window clears them again when it next opens).
     try {
-        Transaction clear(temp_);
-        Query q(temp_);
-        q.exec(QStringLiteral("delete from 出库尺码临时表"));
-        q.exec(QStringLiteral("delete from 出库临时表"));
-        clear.commit();
+        stockout::clearLines(temp_);
     } catch (const DbError &) {
     }
     return number;

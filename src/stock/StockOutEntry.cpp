@@ -93,4 +93,13 @@ bool deleteLine(Database &temp, qint64 lineId)
     return true;
 }
 
+void clearLines(Database &temp)
+{
+    Transaction tx(temp);
+    Query q(temp);
+    q.exec(QStringLiteral("delete from 出库尺码临时表"));
+    q.exec(QStringLiteral("delete from 出库临时表"));
+    tx.commit();
+}
+
 } // namespace stockout

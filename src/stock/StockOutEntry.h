@@ -36,4 +36,8 @@ QString confirm(Database &main, Database &temp, const Article &article, const Si
 // key, in one transaction. Returns false when the line is gone.
 bool deleteLine(Database &temp, qint64 lineId);
 
+// Empties the stock-out entry (出库临时表 and 出库尺码临时表) in one scratch
+// transaction: when a window opens, and after its document was stored.
+void clearLines(Database &temp);
+
 } // namespace stockout

@@ -231,13 +231,7 @@ void TFshangpin_pifa::FormShow()
     CheckBox1->setChecked(false);
     ComboBox4->setEditText(QString());
     rb1->setChecked(true);
-    guarded([&] {
-        Transaction tx(DM->ADOtemp);
-        Query q(DM->ADOtemp);
-        q.exec(QStringLiteral("delete from 出库临时表"));
-        q.exec(QStringLiteral("delete from 出库尺码临时表"));
-        tx.commit();
-    });
+    guarded([&] { stockout::clearLines(DM->ADOtemp); });
     loadLines();
     guarded([&] {
         Database &db = DM->ADOConnection1;

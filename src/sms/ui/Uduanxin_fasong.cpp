@@ -4,6 +4,7 @@
 #include "customers/Spreadsheet.h"
 #include "sms/Recipients.h"
 #include "sms/SmsOutbox.h"
+#include "ui/Controls.h"
 #include "ui/FileChooser.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -26,13 +27,7 @@
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using controls::button;
 
 const QStringList kGridColumns = {QStringLiteral("客户类型"), QStringLiteral("客户地区"), QStringLiteral("手工编码"),
                                   QStringLiteral("联系电话"), QStringLiteral("客户姓名"), QStringLiteral("生日")};

@@ -4,6 +4,7 @@
 #include "app/Udm.h"
 #include "sms/SmsAccount.h"
 #include "sms/SmsGateway.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
@@ -21,13 +22,7 @@
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using controls::button;
 
 QLineEdit *edit(QWidget *parent, const char *name)
 {

@@ -122,13 +122,7 @@ void TFcaigou_tuihuo::FormShow()
     Edit2->clear();
     Edit3->clear();
     Edit4->clear();
-    guarded([&] {
-        Transaction tx(DM->ADOtemp);
-        Query q(DM->ADOtemp);
-        q.exec(QStringLiteral("delete from 出库临时表"));
-        q.exec(QStringLiteral("delete from 出库尺码临时表"));
-        tx.commit();
-    });
+    guarded([&] { stockout::clearLines(DM->ADOtemp); });
     // Without the right 进货价查看 the amounts are not typed.
     const bool prices = Session::granted(s.RightsGroup3, 3);
     Edit2->setReadOnly(!prices);
