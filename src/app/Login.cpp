@@ -66,6 +66,27 @@ const std::vector<Gate> &gates()
         {1, 6, "N20"}, {1, 7, "N22"}, {2, 1, "N25"}, {2, 2, "N26"}, {2, 3, "N27"},
         {2, 4, "N30"}, {3, 1, "N13"}, {3, 2, "N19"}, {4, 1, "N17"}, {4, 2, "N18"},
         {4, 3, "N23"}, {5, 1, "N21"}, {5, 2, "N9"},  {5, 3, "N10"}, {5, 4, "N11"},
+        // Added later, appended to their menu's string.
+        {3, 4, "N43"}, {2, 5, "N44"}, {2, 6, "N45"}, {2, 7, "N46"}, {4, 4, "N47"}, {4, 5, "N48"},
+    };
+    return g;
+}
+
+const std::vector<RightsGroup> &rightsGroups()
+{
+    auto list = [](std::initializer_list<const char *> captions) {
+        QStringList out;
+        for (const char *c : captions) out << QString::fromUtf8(c);
+        return out;
+    };
+    static const std::vector<RightsGroup> g = {
+        {QStringLiteral("1. 基础资料"), QStringLiteral("right1"),
+         list({"商品类别设置", "商品尺码设置", "商品颜色设置", "商品设置", "分店设置", "库房设置", "品牌设置"})},
+        {QStringLiteral("2. 客户资料"), QStringLiteral("right2"),
+         list({"零售会员", "批发客户", "供货商管理", "零售会员类型设置", "付款单", "收款单", "往来对账"})},
+        {QStringLiteral("3. 库存管理"), QStringLiteral("right3"), list({"采购进货", "采购退货", "进货价查看", "库存调拨"})},
+        {QStringLiteral("4. 日常销售"), QStringLiteral("right4"), list({"前台零售", "销售查询", "商品批发", "按小票退货", "交班"})},
+        {QStringLiteral("5. 系统设置"), QStringLiteral("right5"), list({"系统设置", "权限管理", "密码修改", "数据初始化"})},
     };
     return g;
 }

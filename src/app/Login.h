@@ -34,7 +34,18 @@ struct Gate {
     int position;
     const char *entry;
 };
-// The twenty gated entries in the order they are applied.
+// The gated entries in the order they are applied: the twenty of the first release,
+// then the entries added since, each at the end of its menu's rights string.
 const std::vector<Gate> &gates();
+
+// One rights string as the operators window shows it: its caption in the tree, the
+// column of 登陆 and the captions of its rights in string order (position 1 first).
+struct RightsGroup {
+    QString caption;
+    QString column;
+    QStringList rights;
+};
+// The five groups, "1. 基础资料" to "5. 系统设置".
+const std::vector<RightsGroup> &rightsGroups();
 
 } // namespace login

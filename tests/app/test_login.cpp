@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 class LoginOnEngines : public ::testing::TestWithParam<Engine> {};
 
 namespace {
@@ -87,14 +89,26 @@ TEST_P(LoginOnEngines, PlainTextPasswordIsReplacedByItsHashOnLogin)
     EXPECT_EQ(login::check(db, QStringLiteral("cashier"), stored).outcome, login::Outcome::WrongPassword);
 }
 
-TEST(LoginGates, TwentyEntriesInRightsOrder)
+TEST(LoginGates, EveryShownRightGatesItsEntry)
 {
     const auto &g = login::gates();
-    ASSERT_EQ(g.size(), 20u);
+    ASSERT_EQ(g.size(), 26u);
     EXPECT_STREQ(g.front().entry, "N3");
     EXPECT_EQ(g[17].group, 5);
     EXPECT_EQ(g[17].position, 2);
     EXPECT_STREQ(g[17].entry, "N9");
+    // Each right the operators window shows has exactly one gate, and no gate
+    // points beyond its group.
+    const auto &groups = login::rightsGroups();
+    ASSERT_EQ(groups.size(), 5u);
+    int shown = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        shown += groups[i].rights.size();
+        for (int pos = 1; pos <= groups[i].rights.size(); ++pos)
+            EXPECT_EQ(std::count_if(g.begin(), g.end(), [&](const login::Gate &x) { return x.group == int(i) + 1 && x.position == pos; }), 1)
+                << groups[i].rights[pos - 1].toStdString();
+    }
+    EXPECT_EQ(shown, int(g.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoginOnEngines, ::testing::ValuesIn(testEngines()), EngineParamName());

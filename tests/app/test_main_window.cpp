@@ -127,7 +127,10 @@ TEST(LoginWindow, RightsGateExactlyTheirEntriesAndShortStringsDeny)
     ASSERT_EQ(logIn(login, QStringLiteral("cashier"), QString()), QDialog::Accepted);
     const QSet<QString> denied = {QStringLiteral("N12"), QStringLiteral("N25"), QStringLiteral("N26"),
                                   QStringLiteral("N27"), QStringLiteral("N30"), QStringLiteral("N9"),
-                                  QStringLiteral("N10"), QStringLiteral("N11")};
+                                  QStringLiteral("N10"), QStringLiteral("N11"),
+                                  // Entries added later: beyond the end of these short strings.
+                                  QStringLiteral("N43"), QStringLiteral("N44"), QStringLiteral("N45"),
+                                  QStringLiteral("N46"), QStringLiteral("N47"), QStringLiteral("N48")};
     for (const login::Gate &g : login::gates())
         EXPECT_EQ(enabled(main, g.entry), !denied.contains(QString::fromLatin1(g.entry))) << g.entry;
     for (const char *free : {"N41", "N31", "N40", "N42", "N32", "N37", "N38", "N34", "N35", "N36", "N7", "N4", "N5", "N39"})

@@ -9,6 +9,12 @@ void registerStockWindows();
 void registerSmsWindows();
 void registerCheckoutWindows();
 void registerWholesaleWindows();
+void registerAdminWindows();
+void registerMaintenanceWindows();
+void registerReturnsWindows();
+void registerShiftWindows();
+void registerTransferWindows();
+void registerAccountsWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
@@ -18,4 +24,10 @@ inline void registerAllWindows()
     registerSmsWindows();
     registerCheckoutWindows();
     registerWholesaleWindows();
+    registerAdminWindows();
+    registerMaintenanceWindows();
+    registerReturnsWindows();
+    registerShiftWindows();
+    registerTransferWindows();
+    registerAccountsWindows();
 }

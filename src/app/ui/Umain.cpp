@@ -206,11 +206,15 @@ void TFmain::buildMenus()
     entry(N24, "N27", QStringLiteral("供货商管理"), "TFgonghuoshang_list");
     entry(N24, "N30", QStringLiteral("零售会员类型"), "TFkehu_leixing_list");
     entry(N24, "N31", QStringLiteral("零售会员区域"), "TFkehu_qvyu_list");
+    entry(N24, "N44", QStringLiteral("付款单"), "TFfukuan_dan");
+    entry(N24, "N45", QStringLiteral("收款单"), "TFshoukuan_dan");
+    entry(N24, "N46", QStringLiteral("往来对账"), "TFwanglai_duizhang");
 
     QMenu *N2 = menu("N2", QStringLiteral("库存管理"));
     entry(N2, "N13", QStringLiteral("采购进货"), "TFcaigou_jinhuo");
     entry(N2, "N19", QStringLiteral("采购退货"), "TFcaigou_tuihuo");
     entry(N2, "N40", QStringLiteral("库存盘点"), "TFkucun_pandian");
+    entry(N2, "N43", QStringLiteral("库存调拨"), "TFkucun_diaobo");
     connect(entry(N2, "N42", QStringLiteral("主窗口显示库存"), nullptr), &QAction::triggered, this, &TFmain::N42Click);
 
     QMenu *N16 = menu("N16", QStringLiteral("日常销售"));
@@ -218,6 +222,8 @@ void TFmain::buildMenus()
     entry(N16, "N18", QStringLiteral("销售查询"), "TFxiaoshou_chaxun");
     entry(N16, "N23", QStringLiteral("商品批发"), "TFshangpin_pifa");
     entry(N16, "N32", QStringLiteral("商品销售汇总"), "TFshangpin_xiaoshou_huizong");
+    entry(N16, "N47", QStringLiteral("按小票退货"), "TFxiaopiao_tuihuo");
+    entry(N16, "N48", QStringLiteral("交班"), "TFjiaoban");
 
     QMenu *N8 = menu("N8", QStringLiteral("系统管理"));
     entry(N8, "N21", QStringLiteral("系统设置"), "TFxitong_shezhi");
