@@ -15,6 +15,7 @@ void registerReturnsWindows();
 void registerShiftWindows();
 void registerTransferWindows();
 void registerAccountsWindows();
+void registerDesignerWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();
@@ -30,4 +31,5 @@ inline void registerAllWindows()
     registerShiftWindows();
     registerTransferWindows();
     registerAccountsWindows();
+    registerDesignerWindows();
 }

@@ -1,0 +1,6 @@
+#include "app/ui/AllWindows.h"
+#include "ui/WindowRegistry.h"
+
+void registerDesignerWindows()
+{
+}
