@@ -97,18 +97,23 @@ TEST(LoginGates, EveryShownRightGatesItsEntry)
     EXPECT_EQ(g[17].group, 5);
     EXPECT_EQ(g[17].position, 2);
     EXPECT_STREQ(g[17].entry, "N9");
-    // Each right the operators window shows has exactly one gate, and no gate
-    // points beyond its group.
+    // Each right the operators window shows gates exactly one entry, except the
+    // purchase price view, which gates no entry of the menu; no gate points beyond
+    // its group.
     const auto &groups = login::rightsGroups();
     ASSERT_EQ(groups.size(), 5u);
+    QStringList ungated;
     int shown = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
         shown += groups[i].rights.size();
-        for (int pos = 1; pos <= groups[i].rights.size(); ++pos)
-            EXPECT_EQ(std::count_if(g.begin(), g.end(), [&](const login::Gate &x) { return x.group == int(i) + 1 && x.position == pos; }), 1)
-                << groups[i].rights[pos - 1].toStdString();
+        for (int pos = 1; pos <= groups[i].rights.size(); ++pos) {
+            const auto n = std::count_if(g.begin(), g.end(), [&](const login::Gate &x) { return x.group == int(i) + 1 && x.position == pos; });
+            EXPECT_LE(n, 1) << groups[i].rights[pos - 1].toStdString();
+            if (n == 0) ungated << groups[i].rights[pos - 1];
+        }
     }
-    EXPECT_EQ(shown, int(g.size()));
+    EXPECT_EQ(ungated, QStringList{QStringLiteral("进货价查看")});
+    EXPECT_EQ(shown, int(g.size()) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoginOnEngines, ::testing::ValuesIn(testEngines()), EngineParamName());

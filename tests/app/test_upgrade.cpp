@@ -1,3 +1,5 @@
+#include "StockFixture.h"
+
 #include "app/SchemaUpgrade.h"
 #include "app/Session.h"
 #include "app/schema/Schema.h"
@@ -223,5 +225,49 @@ TEST_P(UpgradeOnEngines, ShippedPatchesGiveAnOlderSmsAccountItsGatewayAddresses)
     }
     TDM &dm = shop.open();
     EXPECT_NO_THROW(Query(dm.ADOConnection1).exec(QStringLiteral("select 网关1地址, 网关2地址 from 短信帐户")));
+    EXPECT_EQ(version(dm.ADOConnection1), QStringList{QString::fromLatin1(schema::kSchemaVersion)});
+}
+
+// Rights added to a menu since an operator's strings were written: an operator gets
+// them when he holds the entries they belong with, admin always; strings that
+// already reach them (never cut by the operators window) keep what they say.
+TEST_P(UpgradeOnEngines, ShippedPatchesAppendTheNewRightsToOlderOperators)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam(), false);
+    paths().programDir = QStringLiteral(QV_BIN_DIR);
+    struct Case {
+        const char *user;
+        const char *right2, *right3, *right4;        // as stored before
+        const char *want2, *want3, *want4;          // after the upgrade
+    };
+    const Case cases[] = {
+        {"admin", "0000", "000", "000", "0000111", "0001", "00011"},
+        {"供货", "0010", "110", "100", "0010101", "1101", "10011"},
+        {"批发", "0100", "100", "011", "0100011", "1000", "01100"},
+        {"空白", "", "", "1", "0000000", "0000", "10011"},
+        {"满权", "11111111111111111111", "11111111111111111111", "11111111111111111111",
+         "11111111111111111111", "11111111111111111111", "11111111111111111111"},
+    };
+    {
+        TDM &dm = shop.open();
+        dm.ADOConnection1.execute(QStringLiteral("delete from 登陆"));
+        for (const Case &c : cases)
+            fixture::addOperator(dm.ADOConnection1, QString::fromUtf8(c.user), QString(), QStringLiteral("总部"),
+                                 {QStringLiteral("1"), QString::fromUtf8(c.right2), QString::fromUtf8(c.right3),
+                                  QString::fromUtf8(c.right4), QStringLiteral("1")});
+        dm.ADOConnection1.execute(QStringLiteral("update 版本号 set 版本号='201306010018'"));
+        shop.close();
+    }
+    TDM &dm = shop.open();
+    for (const Case &c : cases) {
+        Query q(dm.ADOConnection1);
+        q.prepare(QStringLiteral("select right2, right3, right4 from 登陆 where 用户=:u"));
+        q.bind(QStringLiteral("u"), QString::fromUtf8(c.user)).exec();
+        ASSERT_TRUE(q.next()) << c.user;
+        EXPECT_EQ(q.text(QStringLiteral("right2")), QString::fromUtf8(c.want2)) << c.user;
+        EXPECT_EQ(q.text(QStringLiteral("right3")), QString::fromUtf8(c.want3)) << c.user;
+        EXPECT_EQ(q.text(QStringLiteral("right4")), QString::fromUtf8(c.want4)) << c.user;
+    }
     EXPECT_EQ(version(dm.ADOConnection1), QStringList{QString::fromLatin1(schema::kSchemaVersion)});
 }
