@@ -69,7 +69,7 @@ Tabout::Tabout(QWidget *parent) : QDialog(parent)
     outer->addLayout(web);
     outer->addStretch(1);
     outer->addLayout(buttons);
-    resize(440, 320);
+    resize(440, 300);
 }
 
 void Tabout::showEvent(QShowEvent *event)

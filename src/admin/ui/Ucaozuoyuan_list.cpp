@@ -167,6 +167,8 @@ void Tcaozuoyuan_list::openEditor(qint64 id)
 {
     auto *editor = windowAs<Tcaozuoyuan_add>(QStringLiteral("Tcaozuoyuan_add"));
     if (!editor) return;
+    // Over this window, not over the main window behind it.
+    if (editor->parentWidget() != this) editor->setParent(this, editor->windowFlags());
     editor->setOperator(id);
     showModal(*editor);
     FormActivate();
