@@ -9,6 +9,9 @@ class QRadioButton;
 class QSpinBox;
 
 // The shop's receipt, printer, drawer and pole-display settings (sz.ini).
+// Button44 opens the receipt designer, window class "TFxiaopiao_sheji", with its
+// dynamic property "style" set to the chosen style ("样式一" .. "样式六") before it
+// is shown; while that window is not part of the build it says "该功能尚未提供".
 class TFxitong_shezhi : public QDialog {
     Q_OBJECT
 public:
