@@ -59,6 +59,15 @@ QStringList readRights(Database &db, const QString &user)
     return rightsOf(q);
 }
 
+qint64 operatorId(Database &db, const QString &user)
+{
+    Query q(db);
+    if (!findUser(q, user)) return 0;
+    const qint64 id = q.integer(QStringLiteral("id"));
+    q.finish();
+    return id;
+}
+
 const std::vector<Gate> &gates()
 {
     static const std::vector<Gate> g = {

@@ -27,6 +27,10 @@ Result check(Database &db, const QString &user, const QString &password);
 // right1 .. right5 of the operator (empty strings when the operator is gone).
 QStringList readRights(Database &db, const QString &user);
 
+// The key (登陆.id) of the row the login finds for this name, found the same way
+// (letter case ignored, the exact spelling first); 0 when there is none.
+qint64 operatorId(Database &db, const QString &user);
+
 // One gated menu entry: the rights string (1..5), the position in it (from 1) and
 // the entry's objectName.
 struct Gate {

@@ -121,6 +121,8 @@ void TFmain::setUrlOpener(std::function<void(const QUrl &)> opener)
     urlOpener() = opener ? std::move(opener) : [](const QUrl &u) { QDesktopServices::openUrl(u); };
 }
 
+void TFmain::openUrl(const QUrl &url) { urlOpener()(url); }
+
 TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFmain"));

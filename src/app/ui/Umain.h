@@ -46,6 +46,8 @@ public:
     // How web addresses and files are opened (the desktop's default program;
     // tests record them instead).
     static void setUrlOpener(std::function<void(const QUrl &)> opener);
+    // Opens a web address or file the way setUrlOpener says (other windows' links).
+    static void openUrl(const QUrl &url);
 
 public Q_SLOTS:
     void FormShow();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// The shop's receipt, printer, drawer and pole-display settings (sz.ini).
+// Button44 opens the receipt designer, window class "TFxiaopiao_sheji", with its
+// dynamic property "style" set to the chosen style ("样式一" .. "样式六") before it
+// is shown; while that window is not part of the build it says "该功能尚未提供".
+class TFxitong_shezhi : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFxitong_shezhi(QWidget *parent = nullptr);
+
+    QRadioButton *rbys1, *rbys2, *rbys3, *rbys4, *rbys5, *rbys6;
+    QSpinBox *SpinEdit1;       // copies
+    QComboBox *ComboBox1;      // pole display port
+    QComboBox *ComboBox2;      // receipt printer type
+    QLineEdit *Edit1;          // receipt printer device
+    QLineEdit *Edit2;          // cash drawer device
+    QPushButton *Button44, *Button1, *Button2;
+
+    // The style chosen now ("样式一" .. "样式六"; "" with none chosen).
+    QString chosenStyle() const;
+
+public Q_SLOTS:
+    void FormShow();
+    void Button44Click();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void printerTypeChanged();
+    QRadioButton *styles_[6];
+};
