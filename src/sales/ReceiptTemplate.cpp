@@ -460,8 +460,18 @@ std::optional<ReceiptTemplateFile> ReceiptTemplateFile::inspect(const QString &s
     QString why;
     f.tpl = QFileInfo::exists(shipped) ? ReceiptTemplate::load(shipped, &why) : std::nullopt;
     if (!f.tpl) {
+        // Without the default the shop can still design its own, from a title and a line.
         *error = why.isEmpty() ? QStringLiteral("找不到默认的小票模板%1").arg(shipped) : why;
-        return std::nullopt;
+        ReceiptTemplate t;
+        ReceiptRow title;
+        title.cells = {{QStringLiteral("[小票标题]"), 100, Qt::AlignHCenter}};
+        title.bold = true;
+        ReceiptRow line;
+        line.kind = ReceiptRow::Kind::Cells;
+        line.cells = {{QStringLiteral("[商品名称]"), 70, Qt::AlignLeft}, {QStringLiteral("[金额合计]"), 30, Qt::AlignRight}};
+        t.header = {title};
+        t.line = {line};
+        f.tpl = t;
     }
     return f;
 }

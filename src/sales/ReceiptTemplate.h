@@ -105,7 +105,9 @@ struct ReceiptTemplateFile {
     QString problem;    // Broken: why it cannot be read
     std::optional<ReceiptTemplate> tpl;   // what the designer opens on (the default when not Own)
 
-    // Nothing when the style is not one of the six (error says so) or no default is found.
+    // Nothing when the style is not one of the six (error says so). When the
+    // program's default cannot be read, error says why and tpl is a plain
+    // template to start from; the file's state is told all the same.
     static std::optional<ReceiptTemplateFile> inspect(const QString &style, QString *error);
 };
 

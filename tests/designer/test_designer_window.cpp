@@ -394,3 +394,24 @@ TEST_P(DesignerAtTheCheckout, ASavedChangeIsOnTheNextReceipt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesignerAtTheCheckout, ::testing::ValuesIn(testEngines()), EngineParamName());
+
+TEST_F(Designer, WithoutTheProgramsDefaultTheShopCanStillDesignAndTheOldFileIsStillKept)
+{
+    QTemporaryDir program;
+    paths().programDir = program.path();
+    const QByteArray old("\x01\x02 old report", 12);
+    writeFile(file(S("自定义报表1.json")), old);
+    Harness h;
+    openDesigner(h, "样式一", [&](TFxiaopiao_sheji &w) {
+        ASSERT_EQ(h.msgs.errors.size(), 1);
+        EXPECT_TRUE(h.msgs.errors[0].contains(S("找不到默认的小票模板"))) << h.msgs.errors[0].toStdString();
+        ASSERT_EQ(h.msgs.infos.size(), 1);
+        EXPECT_TRUE(h.msgs.infos[0].contains(S("旧格式")));
+        EXPECT_FALSE(w.editedTemplate().line.empty());
+        EXPECT_TRUE(w.SaveClick());
+        EXPECT_EQ(h.msgs.questions.size(), 1);
+    });
+    EXPECT_EQ(readFile(file(S("自定义报表1.json.bak"))), old);
+    QString error;
+    EXPECT_TRUE(ReceiptTemplate::load(file(S("自定义报表1.json")), &error)) << error.toStdString();
+}

@@ -208,7 +208,7 @@ TFxiaopiao_sheji::TFxiaopiao_sheji(QWidget *parent) : QDialog(parent)
     rowSize_ = named<QDoubleSpinBox>(rowBox, QStringLiteral("RowSizeEdit"));
     rowSize_->setRange(0, 40);
     rowSize_->setDecimals(1);
-    rowSize_->setSpecialValueText(S("同上"));
+    rowSize_->setSpecialValueText(S("默认"));
     rowSize_->setSuffix(S(" 磅"));
     kindLine->addWidget(new QLabel(S("种类："), rowBox));
     kindLine->addWidget(kind_);
@@ -458,8 +458,8 @@ void TFxiaopiao_sheji::FormShow()
     style_ = asked.isEmpty() ? S("样式一") : asked;
     QString error;
     const std::optional<ReceiptTemplateFile> file = ReceiptTemplateFile::inspect(style_, &error);
+    if (!error.isEmpty()) messages().error(error);
     if (!file) {
-        messages().error(error);
         file_ = ReceiptTemplateFile();
         tpl_ = ReceiptTemplate();
         tpl_.footer.push_back(emptyTextRow());
@@ -824,8 +824,11 @@ void TFxiaopiao_sheji::DefaultClick()
 
 bool TFxiaopiao_sheji::SaveClick()
 {
-    if (file_.path.isEmpty()) return false;
     QString error;
+    if (file_.path.isEmpty()) {
+        messages().information(S("小票样式“%1”不存在，无处保存").arg(style_));
+        return false;
+    }
     if (!ReceiptTemplate::parse(tpl_.toJson(), &error)) {
         messages().information(S("小票样式有误，没有保存：%1").arg(error));
         return false;
