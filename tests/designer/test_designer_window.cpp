@@ -344,6 +344,7 @@ TEST_F(Designer, FitsTheSmallestScreen)
         EXPECT_LE(w.height(), 740);
         const QString grab = qEnvironmentVariable("QUENVAR_DESIGNER_GRAB");
         if (!grab.isEmpty()) {
+            selectRow(w, 1, 0);   // a row of cells
             w.resize(1366, 740);
             QTest::qWait(50);
             w.grab().save(grab);

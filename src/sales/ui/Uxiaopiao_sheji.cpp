@@ -241,6 +241,7 @@ TFxiaopiao_sheji::TFxiaopiao_sheji(QWidget *parent) : QDialog(parent)
     cells_->setHorizontalHeaderLabels({S("文字"), S("宽度（%）"), S("对齐")});
     cells_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     cells_->verticalHeader()->setVisible(false);
+    cells_->verticalHeader()->setDefaultSectionSize(26);
     cells_->setSelectionBehavior(QAbstractItemView::SelectRows);
     cells_->setSelectionMode(QAbstractItemView::SingleSelection);
     cells_->setMaximumHeight(120);   // four cells in sight; the rows above get the room
