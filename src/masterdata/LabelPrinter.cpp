@@ -1,5 +1,7 @@
 #include "masterdata/LabelPrinter.h"
 
+#include "masterdata/BarcodePainter.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -9,14 +11,8 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <cmath>
-#include <memory>
-#include <zint.h>
 
 namespace {
-
-struct SymbolDeleter {
-    void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
-};
 
 QFont fontFor(const LabelTemplate &t, const LabelObject &o)
 {
@@ -111,49 +107,18 @@ void LabelPrinter::paintBarcode(QPainter &painter, const LabelObject &o, const Q
     painter.setFont(font);
     const double textHeight = o.showText ? QFontMetricsF(font, painter.device()).height() : 0;
 
-    std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
-    sym->symbology = o.symbology;
-    sym->input_mode = UNICODE_MODE;
-    sym->show_hrt = 0;   // the text is drawn below with the label's font
-    sym->output_options |= BARCODE_QUIET_ZONES;
-    const QByteArray utf8 = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(sym.get(), reinterpret_cast<const unsigned char *>(utf8.constData()),
-                                                     int(utf8.size()), 0);
-    if (rc >= ZINT_ERROR || !sym->vector) {
+    const QRectF bars(area.x(), area.y(), area.width(), qMax(area.height() - textHeight, area.height() / 3));
+    const std::optional<QRectF> drawn = paintBarcodeSymbol(painter, o.symbology, data, bars);
+    if (!drawn) {
         // Not encodable in this symbology (e.g. Chinese in Code 128): say so on the label.
         painter.setPen(Qt::black);
         painter.drawRect(area);
         painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("无法生成条码：%1").arg(data));
         return;
     }
-    const zint_vector *v = sym->vector;
-    // zint's vector units: two per module at scale 1.
-    const double unitsPerModule = 2.0 * (sym->scale > 0 ? sym->scale : 1.0);
-    const double modulesWide = v->width / unitsPerModule;
-    const bool matrix = sym->rows > 1;   // 2D and stacked symbols keep their aspect
-    const QRectF bars(area.x(), area.y(), area.width(), qMax(area.height() - textHeight, area.height() / 3));
-
-    // Whole dots per module where there is room, so bars stay even on a printer.
-    double moduleDots = bars.width() / modulesWide;
-    if (matrix) moduleDots = qMin(moduleDots, bars.height() / (v->height / unitsPerModule));
-    if (moduleDots >= 1.0) moduleDots = std::floor(moduleDots);
-    const double sx = moduleDots / unitsPerModule;
-    const double sy = matrix ? sx : bars.height() / v->height;
-    const double width = v->width * sx;
-    const double height = v->height * sy;
-    const QPointF origin(bars.x() + (bars.width() - width) / 2, bars.y() + (matrix ? (bars.height() - height) / 2 : 0));
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    for (const zint_vector_rect *r = v->rectangles; r; r = r->next) {
-        if (r->colour == 8) continue;   // white
-        painter.fillRect(QRectF(origin.x() + r->x * sx, origin.y() + r->y * sy, r->width * sx, r->height * sy), Qt::black);
-    }
-    painter.restore();
     if (o.showText) {
         painter.setPen(Qt::black);
-        const QRectF textArea(area.x(), origin.y() + height, area.width(), textHeight);
+        const QRectF textArea(area.x(), drawn->bottom(), area.width(), textHeight);
         painter.drawText(textArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, data);
     }
 }

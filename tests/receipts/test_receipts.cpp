@@ -212,7 +212,7 @@ TEST(ReceiptTemplates, BadTemplatesAreRefusedWithAReason)
         {R"({"width":80,"line":[{"cells":[{"text":"x"}]}]})", "宽度w"},
         {R"({"width":80,"line":[{"cells":[{"text":"x","w":60},{"text":"y","w":60}]}]})", "超过100"},
         {R"({"width":80,"footer":[{"rule":"——"}]})", "分隔线"},
-        {R"({"width":80,"footer":[{"bold":true}]})", "text、cells或rule"},
+        {R"({"width":80,"footer":[{"bold":true}]})", "text、cells、rule或barcode"},
         {R"({"width":80,"columns":3,"footer":[{"text":"x"}]})", "columns"},
     };
     for (const Case &c : cases) {
