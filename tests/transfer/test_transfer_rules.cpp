@@ -48,7 +48,7 @@ TEST_P(TransferRules, GridAndScannedPiecesMoveEverySizeOutOfTheSourceIntoTheTarg
     EXPECT_EQ(transfer::scan(db, shop.temp(), QStringLiteral("690")), transfer::Scan::NotFound);
     // One scanned line per article, counting its pieces.
     EXPECT_EQ(count(shop.temp(), QStringLiteral("select count(*) from 出库临时表 where 临时码='扫码'")), 2);
-    EXPECT_EQ(money(shop.temp(), QStringLiteral("select 数量 from 出库尺码临时表 where 条形码='6901'")), Money::fromInt(2));
+    EXPECT_EQ(money(shop.temp(), QStringLiteral("select 数量 from 出库尺码临时表 where 条形码='6901' and 临时码='扫码'")), Money::fromInt(2));
 
     const DocumentNumber n = transfer::post(db, shop.temp(), header(QStringLiteral("总仓"), QStringLiteral("东门仓")), context());
     EXPECT_EQ(n.number, dayNumber(1));
