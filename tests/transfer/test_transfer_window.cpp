@@ -170,6 +170,8 @@ TEST_P(TransferWindow, ATransferByGridAndScannerIsPostedBetweenBranchesAndListed
         ASSERT_TRUE(click(&w, QStringLiteral("Button5")));
         EXPECT_EQ(win.transferList().rowCount(), 0);
         EXPECT_EQ(win.transferLineList().rowCount(), 0);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
     });
     openWindow(QStringLiteral("TFkucun_diaobo"));
     EXPECT_GT(QFileInfo(files.path + QStringLiteral(".pdf")).size(), 0);
@@ -203,17 +205,22 @@ TEST_P(TransferWindow, AFailedPostingKeepsTheWindowTheLinesAndTheStock)
         EXPECT_EQ(stores(db, s.goods.shirt), before);
         EXPECT_EQ(count(db, QStringLiteral("select count(*) from 调拨总表")), 0);
 
-        // The line deleted: nothing left to post. Escape closes.
+        // The line deleted, one piece scanned instead: posted within the branch,
+        // where no delivery note is offered.
         win.lineList().setCurrentRow(0);
         ASSERT_TRUE(click(&w, QStringLiteral("Button2")));
         EXPECT_EQ(win.lineList().rowCount(), 0);
         EXPECT_EQ(count(shop.temp(), QStringLiteral("select count(*) from 出库尺码临时表")), 0);
-        QTest::keyClick(&w, Qt::Key_Escape);
+        scan(w, QStringLiteral("6902"));
+        h.msgs.clear();
+        ASSERT_TRUE(click(&w, QStringLiteral("Button3")));
+        EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("调拨完毕，单据编号：") + dayNumber(1)});
         EXPECT_FALSE(w.isVisible());
     });
     openWindow(QStringLiteral("TFkucun_diaobo"));
-    EXPECT_EQ(stores(db, s.goods.shirt), before);
+    EXPECT_EQ(stores(db, s.goods.shirt), QStringLiteral("总数=11 | 总仓=6: S黑=5 M白=1 | 分仓=5: S黑=4 M白=1 | 东门仓=:"));
     EXPECT_TRUE(h.msgs.questions.isEmpty());
+    EXPECT_FALSE(h.modal.opened.contains(QStringLiteral("DeliveryNotePreview")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransferWindow, ::testing::ValuesIn(testEngines()), EngineParamName());
