@@ -56,7 +56,9 @@ void renameWarehouse(Database &db, const QString &from, const QString &to)
            {u"出库入库明细表", u"库房名称"},
            {u"库存盘点总表", u"库房名称"},
            {u"批发明细表", u"库房名称"},
-           {u"销售总表", u"库房名称"}},
+           {u"销售总表", u"库房名称"},
+           {u"调拨总表", u"调出库房"},
+           {u"调拨总表", u"调入库房"}},
           from, to);
     announceChange(db, ChangeNotices::Stock | ChangeNotices::Warehouses, QStringLiteral("库房名称"));
 }
@@ -79,6 +81,11 @@ void refuseWarehouseDelete(Database &db, const QString &name)
         throw Refused(pieces.isEmpty() || pieces == QStringLiteral("0")
                           ? QStringLiteral("库房“%1”还有库存，不能删除。").arg(name)
                           : QStringLiteral("库房“%1”还有库存（共%2件），不能删除。").arg(name, pieces));
+    // A transfer names both its warehouses: deleting one would leave the transfer
+    // pointing at a warehouse that no longer exists.
+    if (count(db, QStringLiteral("select count(*) as n from 调拨总表 where 调出库房=:名称 or 调入库房=:名称"),
+              QStringLiteral("名称"), name) > 0)
+        throw Refused(QStringLiteral("库房“%1”已用在库存调拨单中，不能删除。").arg(name));
 }
 
 void renameBranch(Database &db, const QString &from, const QString &to)
@@ -116,6 +123,7 @@ void deleteArticleReferences(Database &db, qint64 article, const QString &articl
         {u"select count(*) as n from 入库尺码明细表 where 商品编码=:id", u"采购进货或退货单"},
         {u"select count(*) as n from 库存盘点明细表 where 商品编码=:id", u"库存盘点单"},
         {u"select count(*) as n from 批发明细表 where 商品编码=:id", u"批发单"},
+        {u"select count(*) as n from 调拨明细表 where 商品编码=:id", u"库存调拨单"},
         {u"select count(*) as n from 销售明细表 where 条形码 in (select 商品条码 from 商品条码表 where 商品编码=:id)",
          u"销售记录"},
     };

@@ -18,11 +18,12 @@ public:
 };
 
 // The warehouse named from is now named to: its stock rows, purchase and count
-// documents and their lines and wholesale lines follow. Refused when another
+// documents and their lines, wholesale lines and transfers follow. Refused when another
 // warehouse already has the name to (their stock would merge). Nothing happens
 // when from is empty or equals to.
 void renameWarehouse(Database &db, const QString &from, const QString &to);
-// A warehouse may be deleted only when none of its stock rows holds a quantity.
+// A warehouse may be deleted only when none of its stock rows holds a quantity
+// and no transfer names it.
 void refuseWarehouseDelete(Database &db, const QString &name);
 
 // The branch named from is now named to: its warehouses and operators follow,
@@ -33,7 +34,7 @@ void renameBranch(Database &db, const QString &from, const QString &to);
 void renameSupplier(Database &db, const QString &from, const QString &to);
 
 // Before an article is deleted: refused while it has stock or is named in a
-// purchase, count, wholesale or sale line; otherwise its barcodes, its size and
+// purchase, count, wholesale, transfer or sale line; otherwise its barcodes, its size and
 // colour codes and its empty stock rows go with it.
 void deleteArticleReferences(Database &db, qint64 article, const QString &articleName);
 

@@ -79,14 +79,16 @@ bool deleteLine(Database &temp, qint64 lineId)
 {
     Transaction tx(temp);
     Query find(temp);
-    find.prepare(QStringLiteral("select 临时码 from 出库临时表 where id=:id"));
+    find.prepare(QStringLiteral("select 临时码,商品编码 from 出库临时表 where id=:id"));
     find.bind(QStringLiteral("id"), lineId).exec();
     if (!find.next()) return false;
     const QString key = find.text(QStringLiteral("临时码"));
+    const QString article = find.text(QStringLiteral("商品编码"));
     find.finish();
     Query q(temp);
-    q.prepare(QStringLiteral("delete from 出库尺码临时表 where 临时码=:临时码"));
-    q.bind(QStringLiteral("临时码"), key).exec();
+    // Scanned pieces of every article share one key: only this line's article goes.
+    q.prepare(QStringLiteral("delete from 出库尺码临时表 where 临时码=:临时码 and 商品编码=:商品编码"));
+    q.bind(QStringLiteral("临时码"), key).bind(QStringLiteral("商品编码"), article).exec();
     q.prepare(QStringLiteral("delete from 出库临时表 where id=:id"));
     q.bind(QStringLiteral("id"), lineId).exec();
     tx.commit();

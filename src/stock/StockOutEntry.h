@@ -33,7 +33,8 @@ SizeColourGrid stockGrid(Database &db, qint64 articleId, const QString &warehous
 QString confirm(Database &main, Database &temp, const Article &article, const SizeColourGrid &entry);
 
 // Deletes an article line of 出库临时表 (by its id) and the size lines of its entry
-// key, in one transaction. Returns false when the line is gone.
+// key and article (scanned lines of several articles share one key), in one
+// transaction. Returns false when the line is gone.
 bool deleteLine(Database &temp, qint64 lineId);
 
 // Empties the stock-out entry (出库临时表 and 出库尺码临时表) in one scratch

@@ -6,7 +6,7 @@
 
 namespace schema {
 
-const char *const kSchemaVersion = "201306010023";
+const char *const kSchemaVersion = "201306010044";
 
 namespace {
 
@@ -46,6 +46,10 @@ const char *const kMain[] = {
     "出库入库总表: id A, 单据编号 T, 货单辅助编号 T, 单据类型 T, 填表日期 D, 库房名称 T, 供货商 T, 应付货款 C, 实付货款 C, 经手员工 T, 备注 T; unique 单据编号, index 货单辅助编号, index 填表日期",
     "出库入库明细表: id A, 单据编号 T, 填表日期 D, 库房名称 T, 经手员工 T, 单据类型 T, 商品编码 I, 商品名称 T, 货号 T, 数量 N, 进价 C, 金额 C, 临时码 T; index 单据编号, index 商品编码, index 临时码",
     "入库尺码明细表: id A, 单据编号 T, 商品编码 I, 尺码 T, 颜色 T, 数量 N, 临时码 T, 货号 T, 商品名称 T, 商品条码 T; index 单据编号, index 商品编码, index 临时码",
+    // Stock transfers between warehouses: one header per transfer, one line per
+    // article, size and colour moved
+    "调拨总表: id A, 单据编号 T, 辅助编号 T, 填表日期 D, 调出库房 T, 调入库房 T, 经手员工 T, 备注 T; unique 单据编号, index 填表日期",
+    "调拨明细表: id A, 单据编号 T, 商品编码 I, 商品名称 T, 货号 T, 尺码 T, 颜色 T, 商品条码 T, 数量 N; index 单据编号, index 商品编码",
     // Stock counts
     "库存盘点总表: id A, 盘点编号 T, 辅助编号 T, 盘点时间 D, 库房名称 T, 盘点人 T, 盘点备注 T, 状态 T; unique 盘点编号, index 辅助编号, index 盘点时间",
     "库存盘点明细表: id A, 盘点编号 T, 商品编码 I, 商品名称 T, 商品条码 T, 尺码 T, 颜色 T, 货号 T, 单价 C, 账面数 N, 实盘数 N, 差异数 N, 备注 T; index 盘点编号, index 商品编码",

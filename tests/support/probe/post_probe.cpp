@@ -11,6 +11,10 @@
 //   ... receipts <temp.mdb> <count> <warehouse> <supplier> <barcode>...
 //       (instead of <docs>: <count> purchase receipts, each of the barcodes scanned
 //       once, posted by the receipt posting; prints "POSTED <number>" after each)
+//   ... transfers <temp.mdb> <count> <from> <to> <barcode>...
+//       (instead of <docs>: <count> transfers from one warehouse to another, each of
+//       the barcodes scanned once, posted by the transfer posting; prints
+//       "POSTED <number>" after each)
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
@@ -23,6 +27,7 @@
 #include "stock/StockInEntry.h"
 #include "stock/DocumentNumbers.h"
 #include "stock/StockLedger.h"
+#include "stock/Transfer.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -114,6 +119,22 @@ void receipts(Database &db, const QString &tempPath, int count, const QString &w
     }
 }
 
+// A workstation sending goods to another warehouse: each transfer scans the given
+// barcodes into its own scratch database and posts.
+void transfers(Database &db, const QString &tempPath, int count, const QString &from, const QString &to,
+               const QStringList &barcodes)
+{
+    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    if (!temp->tableExists(QStringLiteral("出库临时表"))) schema::createScratchSchema(*temp);
+    for (int i = 0; i < count; ++i) {
+        for (const QString &b : barcodes) transfer::scan(db, *temp, b);
+        const PostingContext cx{QStringLiteral("探针"), QStringLiteral("总部"), QDateTime::currentDateTime(), Money::fromInt(1)};
+        const DocumentNumber n = transfer::post(db, *temp, {QDate::currentDate(), from, to, QString(), QString()}, cx);
+        std::printf("POSTED %s\n", qPrintable(n.number));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,6 +158,11 @@ int main(int argc, char **argv)
         if (a.value(next) == u"receipts") {
             receipts(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3), a.value(next + 4),
                      a.mid(next + 5));
+            return 0;
+        }
+        if (a.value(next) == u"transfers") {
+            transfers(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3), a.value(next + 4),
+                      a.mid(next + 5));
             return 0;
         }
         if (a.value(next) == u"checkout") {

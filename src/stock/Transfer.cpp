@@ -1,0 +1,340 @@
+#include "stock/Transfer.h"
+
+#include "app/Notices.h"
+#include "stock/ScratchLines.h"
+#include "stock/StockLedger.h"
+#include "stock/StockOutEntry.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace transfer {
+
+namespace {
+
+QString warehouseBranch(Database &db, const QString &warehouse, bool *exists = nullptr)
+{
+    Query q(db);
+    q.prepare(QStringLiteral("select 所属分店 from 库房名称 where 库房名称=:库房名称 order by id"));
+    q.bind(QStringLiteral("库房名称"), warehouse).exec();
+    const bool found = q.next();
+    if (exists) *exists = found;
+    return found ? q.text(QStringLiteral("所属分店")) : QString();
+}
+
+// One size and colour of one article being moved, with every piece entered for it.
+struct Moved {
+    qint64 article = 0;
+    QString size, colour, barcode;
+    qint64 quantity = 0;
+};
+
+struct ArticleInfo {
+    QString name, articleNo;
+    qint64 total = 0;   // pieces of the article moved
+};
+
+} // namespace
+
+Scan scan(Database &main, Database &temp, const QString &barcode)
+{
+    const QString code = barcode.trimmed();
+    if (code.isEmpty()) return Scan::NotFound;
+    Query b(main);
+    b.prepare(QStringLiteral("select b.商品编码,b.颜色,b.尺码,a.商品名称,a.货号,a.商品类别 from 商品条码表 b "
+                             "join 商品列表 a on a.id=b.商品编码 where b.商品条码=:商品条码 order by b.id"));
+    b.bind(QStringLiteral("商品条码"), code).exec();
+    if (!b.next()) return Scan::NotFound;
+    const QString article = QString::number(b.integer(QStringLiteral("商品编码")));
+    const QString colour = b.text(QStringLiteral("颜色")), size = b.text(QStringLiteral("尺码"));
+    const QString name = b.text(QStringLiteral("商品名称")), articleNo = b.text(QStringLiteral("货号"));
+    const QString category = b.text(QStringLiteral("商品类别"));
+    b.finish();
+
+    const QString key = scannedEntryKey();
+    Transaction tx(temp);
+    Scan result = Scan::Raised;
+    Query q(temp);
+    q.prepare(QStringLiteral("select id from 出库尺码临时表 where 条形码=:条形码 and 临时码=:临时码 and 商品编码=:商品编码 "
+                             "order by id limit 1"));
+    q.bind(QStringLiteral("条形码"), code).bind(QStringLiteral("临时码"), key).bind(QStringLiteral("商品编码"), article).exec();
+    if (q.next()) {
+        const qint64 id = q.integer(QStringLiteral("id"));
+        q.finish();
+        Query u(temp);
+        u.prepare(QStringLiteral("update 出库尺码临时表 set 数量=coalesce(数量,0)+1 where id=:id"));
+        u.bind(QStringLiteral("id"), id).exec();
+    } else {
+        q.finish();
+        result = Scan::Added;
+        Query i(temp);
+        i.prepare(QStringLiteral("insert into 出库尺码临时表 (商品编码,尺码,颜色,数量,临时码,商品名称,商品类别,条形码) "
+                                 "values (:商品编码,:尺码,:颜色,1,:临时码,:商品名称,:商品类别,:条形码)"));
+        i.bind(QStringLiteral("商品编码"), article)
+            .bind(QStringLiteral("尺码"), size)
+            .bind(QStringLiteral("颜色"), colour)
+            .bind(QStringLiteral("临时码"), key)
+            .bind(QStringLiteral("商品名称"), name)
+            .bind(QStringLiteral("商品类别"), category)
+            .bind(QStringLiteral("条形码"), code)
+            .exec();
+    }
+    q.prepare(QStringLiteral("select id from 出库临时表 where 商品编码=:商品编码 and 临时码=:临时码 order by id limit 1"));
+    q.bind(QStringLiteral("商品编码"), article).bind(QStringLiteral("临时码"), key).exec();
+    if (q.next()) {
+        const qint64 id = q.integer(QStringLiteral("id"));
+        q.finish();
+        Query u(temp);
+        u.prepare(QStringLiteral("update 出库临时表 set 数量=coalesce(数量,0)+1 where id=:id"));
+        u.bind(QStringLiteral("id"), id).exec();
+    } else {
+        q.finish();
+        Query i(temp);
+        i.prepare(QStringLiteral("insert into 出库临时表 (商品名称,数量,商品编码,临时码,货号,单价,金额) "
+                                 "values (:商品名称,1,:商品编码,:临时码,:货号,0,0)"));
+        i.bind(QStringLiteral("商品名称"), name)
+            .bind(QStringLiteral("商品编码"), article)
+            .bind(QStringLiteral("临时码"), key)
+            .bind(QStringLiteral("货号"), articleNo)
+            .exec();
+    }
+    tx.commit();
+    return result;
+}
+
+DocumentNumber post(Database &db, Database &temp, const Header &h, const PostingContext &context)
+{
+    const QString source = h.source.trimmed(), target = h.target.trimmed();
+    if (source.isEmpty()) throw InputError(QStringLiteral("请选择调出库房"));
+    if (target.isEmpty()) throw InputError(QStringLiteral("请选择调入库房"));
+    if (source == target) throw InputError(QStringLiteral("调出库房和调入库房不能相同"));
+    bool exists = false;
+    warehouseBranch(db, source, &exists);
+    if (!exists) throw InputError(QStringLiteral("调出库房“%1”不存在").arg(source));
+    warehouseBranch(db, target, &exists);
+    if (!exists) throw InputError(QStringLiteral("调入库房“%1”不存在").arg(target));
+
+    // The lines, read and checked before anything is written. Pieces of one size
+    // and colour entered more than once (two grids, grid and scanner) become one line.
+    std::vector<Moved> moved;
+    QHash<QString, size_t> at;
+    QHash<qint64, ArticleInfo> articles;
+    std::vector<qint64> articleOrder;
+    for (const StockOutSizeLine &s : scratch::stockOutSizeLines(temp)) {
+        const QString what = QStringLiteral("%1（%2，%3）的数量").arg(s.name, s.size, s.colour);
+        const qint64 qty = requireWholeNumber(QVariant::fromValue(s.quantity), what);
+        if (qty < 0) throw InputError(QStringLiteral("%1不能小于0").arg(what));
+        if (qty == 0) continue;
+        const QString k = QStringLiteral("%1\n%2\n%3").arg(s.articleId).arg(s.size, s.colour);
+        auto it = at.find(k);
+        if (it == at.end()) {
+            at.insert(k, moved.size());
+            moved.push_back({s.articleId, s.size, s.colour, s.barcode, qty});
+        } else {
+            Moved &m = moved[*it];
+            m.quantity += qty;
+            if (m.barcode.isEmpty()) m.barcode = s.barcode;
+        }
+        if (!articles.contains(s.articleId)) articleOrder.push_back(s.articleId);
+        articles[s.articleId].total += qty;
+    }
+    if (moved.empty()) throw InputError(QStringLiteral("请选择调拨的商品"));
+    {
+        Query a(db);
+        a.prepare(QStringLiteral("select 商品名称,货号 from 商品列表 where id=:id"));
+        for (const qint64 id : articleOrder) {
+            a.bind(QStringLiteral("id"), id).exec();
+            if (!a.next()) throw InputError(QStringLiteral("编码为%1的商品已不存在，请删除它的调拨行").arg(id));
+            ArticleInfo &info = articles[id];
+            info.name = a.text(QStringLiteral("商品名称"));
+            info.articleNo = a.text(QStringLiteral("货号"));
+            a.finish();
+        }
+    }
+
+    Transaction tx(db);
+    db.lockPostings();
+    const DocumentNumber number = NextDocumentNumber(db, DocumentKind::Transfer, context.moment.date());
+
+    Query header(db);
+    header.prepare(QStringLiteral("insert into 调拨总表 (单据编号,辅助编号,填表日期,调出库房,调入库房,经手员工,备注) "
+                                  "values (:单据编号,:辅助编号,:填表日期,:调出库房,:调入库房,:经手员工,:备注)"));
+    header.bind(QStringLiteral("单据编号"), number.number)
+        .bind(QStringLiteral("辅助编号"), number.auxiliary)
+        .bind(QStringLiteral("填表日期"), h.date)
+        .bind(QStringLiteral("调出库房"), source)
+        .bind(QStringLiteral("调入库房"), target)
+        .bind(QStringLiteral("经手员工"), h.employee.trimmed())
+        .bind(QStringLiteral("备注"), h.remark)
+        .exec();
+
+    // Out of the source and into the target: per article its warehouse rows, then
+    // every size and colour. A row the target has never held is created with the
+    // article's name and 货号 (and the barcode of the size).
+    StockLedger ledger(db);
+    for (const qint64 id : articleOrder) {
+        const ArticleInfo &info = articles[id];
+        const Money n = Money::fromInt(info.total);
+        const StockDescription d{info.name, info.articleNo, std::nullopt};
+        ledger.AdjustWarehouseStock(id, source, -n, d);
+        ledger.AdjustWarehouseStock(id, target, n, d);
+    }
+    for (const Moved &m : moved) {
+        const ArticleInfo &info = articles[m.article];
+        const Money n = Money::fromInt(m.quantity);
+        const StockDescription d{info.name, info.articleNo, m.barcode};
+        ledger.AdjustSizeStock(m.article, source, m.size, m.colour, -n, d);
+        ledger.AdjustSizeStock(m.article, target, m.size, m.colour, n, d);
+    }
+
+    Query line(db);
+    line.prepare(QStringLiteral("insert into 调拨明细表 (单据编号,商品编码,商品名称,货号,尺码,颜色,商品条码,数量) "
+                                "values (:单据编号,:商品编码,:商品名称,:货号,:尺码,:颜色,:商品条码,:数量)"));
+    for (const Moved &m : moved) {
+        const ArticleInfo &info = articles[m.article];
+        line.bind(QStringLiteral("单据编号"), number.number)
+            .bind(QStringLiteral("商品编码"), m.article)
+            .bind(QStringLiteral("商品名称"), info.name)
+            .bind(QStringLiteral("货号"), info.articleNo)
+            .bind(QStringLiteral("尺码"), m.size)
+            .bind(QStringLiteral("颜色"), m.colour)
+            .bind(QStringLiteral("商品条码"), m.barcode)
+            .bind(QStringLiteral("数量"), QVariant::fromValue(Money::fromInt(m.quantity)))
+            .exec();
+    }
+    announceChange(db, ChangeNotices::Stock);
+    tx.commit();
+
+    // The transfer is stored: its entry lines go. A failure here does not undo it
+    // (the window clears them again when it next opens).
+    try {
+        stockout::clearLines(temp);
+    } catch (const DbError &) {
+    }
+    return number;
+}
+
+QStringList targetWarehouses(Database &db)
+{
+    Query q(db);
+    q.exec(QStringLiteral("select 库房名称 from 库房名称 order by id"));
+    QStringList out;
+    while (q.next()) {
+        const QString w = q.text(QStringLiteral("库房名称"));
+        if (!w.isEmpty() && !out.contains(w)) out << w;
+    }
+    return out;
+}
+
+bool betweenBranches(Database &db, const QString &source, const QString &target)
+{
+    return warehouseBranch(db, source.trimmed()) != warehouseBranch(db, target.trimmed());
+}
+
+Statement transfersIn(const QDate &from, const QDate &to)
+{
+    // A half-open range of moments: a transfer of the last day belongs to it
+    // whether its date was stored with a time of day or without.
+    return {QStringLiteral("select * from 调拨总表 where 填表日期>=:sj1 and 填表日期<:sj2 order by 填表日期,单据编号"),
+            {{QStringLiteral("sj1"), from}, {QStringLiteral("sj2"), to.addDays(1)}}};
+}
+
+Statement linesOf(const QString &number)
+{
+    return {QStringLiteral("select * from 调拨明细表 where 单据编号=:单据编号 order by id"),
+            {{QStringLiteral("单据编号"), number}}};
+}
+
+Money DeliveryNote::total() const
+{
+    Money t;
+    for (const Line &l : lines) t += l.quantity;
+    return t;
+}
+
+DeliveryNote deliveryNote(Database &db, const QString &number)
+{
+    DeliveryNote n;
+    Query h(db);
+    h.prepare(QStringLiteral("select * from 调拨总表 where 单据编号=:单据编号"));
+    h.bind(QStringLiteral("单据编号"), number).exec();
+    if (!h.next()) throw InputError(QStringLiteral("调拨单%1不存在").arg(number));
+    n.number = h.text(QStringLiteral("单据编号"));
+    n.date = h.moment(QStringLiteral("填表日期")).date();
+    n.source = h.text(QStringLiteral("调出库房"));
+    n.target = h.text(QStringLiteral("调入库房"));
+    n.employee = h.text(QStringLiteral("经手员工"));
+    n.remark = h.text(QStringLiteral("备注"));
+    h.finish();
+    n.sourceBranch = warehouseBranch(db, n.source);
+    n.targetBranch = warehouseBranch(db, n.target);
+    const Statement st = linesOf(number);
+    Query l(db);
+    l.prepare(st.sql);
+    l.bind(QStringLiteral("单据编号"), number).exec();
+    while (l.next())
+        n.lines.push_back({l.text(QStringLiteral("商品名称")), l.text(QStringLiteral("货号")), l.text(QStringLiteral("颜色")),
+                           l.text(QStringLiteral("尺码")), l.text(QStringLiteral("商品条码")), l.money(QStringLiteral("数量"))});
+    return n;
+}
+
+QString deliveryNoteHtml(const DeliveryNote &note, const QString &shopTitle)
+{
+    auto e = [](const QString &s) { return s.toHtmlEscaped(); };
+    auto place = [&](const QString &warehouse, const QString &branch) {
+        return branch.isEmpty() ? e(warehouse) : QStringLiteral("%1（%2）").arg(e(warehouse), e(branch));
+    };
+    QString html = QStringLiteral("<html><body style=\"font-size:10pt\">");
+    if (!shopTitle.isEmpty()) html += QStringLiteral("<p align=\"center\" style=\"font-size:14pt\">%1</p>").arg(e(shopTitle));
+    html += QStringLiteral("<p align=\"center\" style=\"font-size:16pt\"><b>送货单</b></p>");
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\">"
+                           "<tr><td>单据编号：%1</td><td>填表日期：%2</td></tr>"
+                           "<tr><td>调出库房：%3</td><td>调入库房：%4</td></tr>"
+                           "<tr><td>经手员工：%5</td><td>备注：%6</td></tr></table><br/>")
+                .arg(e(note.number), note.date.toString(QStringLiteral("yyyy-MM-dd")), place(note.source, note.sourceBranch),
+                     place(note.target, note.targetBranch), e(note.employee), e(note.remark));
+    html += QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+                           "<tr><th>序号</th><th>商品名称</th><th>货号</th><th>颜色</th><th>尺码</th><th>商品条码</th>"
+                           "<th>数量</th></tr>");
+    int row = 0;
+    for (const DeliveryNote::Line &l : note.lines)
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
+                               "<td align=\"right\">%7</td></tr>")
+                    .arg(++row)
+                    .arg(e(l.name), e(l.articleNo), e(l.colour), e(l.size), e(l.barcode), l.quantity.toString());
+    html += QStringLiteral("<tr><td colspan=\"6\" align=\"right\">合计</td><td align=\"right\">%1</td></tr></table><br/>")
+                .arg(note.total().toString());
+    html += QStringLiteral("<table width=\"100%\"><tr><td>发货人签字：</td><td>收货人签字：</td></tr></table>");
+    html += QStringLiteral("</body></html>");
+    return html;
+}
+
+bool writeDeliveryNotePdf(const DeliveryNote &note, const QString &shopTitle, const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error) *error = QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        pdf.setTitle(QStringLiteral("送货单 ") + note.number);
+        QTextDocument doc;
+        doc.setHtml(deliveryNoteHtml(note, shopTitle));
+        doc.print(&pdf);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace transfer
