@@ -1,4 +1,5 @@
 #include "ReturnFixture.h"
+#include "sales/Receipt.h"
 #include "sales/SalesQuery.h"
 #include "support/TestShop.h"
 
@@ -297,6 +298,18 @@ TEST(ReturnShares, StoredValueShareIsCumulativeToTheCentAndNeverMoreThanPaidOrRe
         EXPECT_EQ(storedValueShare(M(c.paid), M(c.total), M(c.returnedAfter), c.everything, M(c.before), M(c.refund)),
                   M(c.expected));
     }
+}
+
+TEST(ReturnReceipt, SaysItIsAReturnAndNamesTheSale)
+{
+    SaleReceipt sale;
+    EXPECT_EQ(sale.variable(S("单据类型")), std::optional<QString>(S("销售单")));
+    EXPECT_EQ(sale.variable(S("原销售单号")), std::optional<QString>(QString()));
+    SaleReceipt back;
+    back.isReturn = true;
+    back.originalSale = S("LS202612120001");
+    EXPECT_EQ(back.variable(S("单据类型")), std::optional<QString>(S("退货单")));
+    EXPECT_EQ(back.variable(S("原销售单号")), std::optional<QString>(S("LS202612120001")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReturnRules, ::testing::ValuesIn(testEngines()), EngineParamName());
