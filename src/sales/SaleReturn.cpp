@@ -3,10 +3,9 @@
 #include "app/Notices.h"
 #include "stock/StockLedger.h"
 
-#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <QRegularExpression>
 #include <map>
 
 namespace sales {
@@ -81,7 +80,7 @@ Money storedValueShare(Money paid, Money saleTotal, Money returnedAmountAfter, b
 
 ReturnPlan planReturn(const ReturnableSale &sale, const std::vector<ReturnPick> &picks)
 {
-    // The quantity per line, in the sale's line order.
+    // The quantity chosen per line (a line picked twice adds up).
     std::map<qint64, Money> chosen;
     for (const ReturnPick &p : picks) {
         const auto it = std::find_if(sale.lines.begin(), sale.lines.end(),

@@ -275,6 +275,31 @@ TEST_P(ReturnRules, BadInputIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(returns.load(sold.toLower()).number, sold);
 }
 
+TEST_P(ReturnRules, AnOldLineFindsItsArticleByBarcodeAndALineOfAGoneArticleCannotComeBack)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    Shop g(db);
+    const QString sold = sell(shop, {{g.shirt, "M", "黑", "1"}, {g.pants, "M", "黑", "1"}}, sales::Settlement{});
+    // Lines stored before they recorded their article; the trousers since deleted.
+    exec(db, S("update 销售明细表 set 商品编码=null where 销售单号=:n"), {{S("n"), sold}});
+    exec(db, S("delete from 商品列表 where id=:a"), {{S("a"), g.pants}});
+    SaleReturn returns(db);
+    const ReturnableSale sale = returns.load(sold);
+    ASSERT_EQ(sale.lines.size(), 2u);
+    EXPECT_EQ(sale.lines[0].articleId, g.shirt);
+    EXPECT_EQ(sale.lines[0].articleNo, S("A01"));
+    EXPECT_EQ(sale.lines[1].articleId, 0);
+    EXPECT_EQ(refusal([&] { returns.post(sold, {{sale.lines[1].lineId, S("1")}}, S("总仓"), at(1)); }),
+              S("“长裤 M 黑”找不到对应的商品，不能退货"));
+    EXPECT_EQ(count(db, S("select count(*) from 销售总表")), 1);
+    const PostedReturn r = returns.post(sold, {{sale.lines[0].lineId, S("1")}}, S("总仓"), at(2));
+    EXPECT_EQ(r.plan.refund, M("99"));
+    EXPECT_EQ(sizeStock(db, g.shirt, S("M"), S("黑")), M("10"));
+    EXPECT_EQ(count(db, S("select 商品编码 from 销售明细表 where 原销售单号=:n"), {{S("n"), sold}}), g.shirt);
+}
+
 TEST(ReturnShares, StoredValueShareIsCumulativeToTheCentAndNeverMoreThanPaidOrRefunded)
 {
     auto M = checkoutfixture::M;
