@@ -40,6 +40,8 @@ std::optional<QString> SaleReceipt::variable(const QString &name, const QDateTim
         return pointsEarned.toString();
     }
     if (name == QStringLiteral("累计积分")) return hasMember() ? pointsAfter : QString();
+    if (name == QStringLiteral("单据类型")) return isReturn ? QStringLiteral("退货单") : QStringLiteral("销售单");
+    if (name == QStringLiteral("原销售单号")) return originalSale;
     return std::nullopt;
 }
 

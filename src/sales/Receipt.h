@@ -51,6 +51,12 @@ struct SaleReceipt {
     // The cart's lines in their order, every column of 销售临时表.
     std::vector<CartLine> lines;
 
+    // A return against a receipt: its lines are negative, and its receipt says
+    // "退货单" (variable 单据类型, "销售单" otherwise) and names the sale it takes
+    // back (variable 原销售单号).
+    bool isReturn = false;
+    QString originalSale;
+
     bool hasMember() const { return !memberCard.isEmpty(); }
     // 小票编号: the auxiliary number (the sale number without its "LS").
     QString receiptNumber() const;

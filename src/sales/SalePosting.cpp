@@ -25,6 +25,100 @@ qint64 wholePoints(Money total, Money divisor)
     return total.units() / divisor.units();   // C++ division truncates toward zero
 }
 
+void insertRetailHeader(Database &db, const RetailHeader &h)
+{
+    const QVariant nullText(QMetaType::fromType<QString>());
+    Query &q = db.cachedQuery(QStringLiteral(
+        "insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员) "
+        "values (:销售辅助单号,:销售单号,:操作员,:日期时间,:账户支付,:现金收入,:代金卷,:信用卡收取,:收款方式,:折后金额,:签单人,:交班完毕,:会员卡号,:获取积分,:销售类型,:导购员)"));
+    q.bind(QStringLiteral("销售辅助单号"), h.number.auxiliary)
+        .bind(QStringLiteral("销售单号"), h.number.number)
+        .bind(QStringLiteral("操作员"), h.operatorName)
+        .bind(QStringLiteral("日期时间"), h.moment)
+        .bind(QStringLiteral("账户支付"), m(h.tenders.storedValue))
+        .bind(QStringLiteral("现金收入"), m(h.tenders.cash))
+        .bind(QStringLiteral("代金卷"), m(h.tenders.voucher))
+        .bind(QStringLiteral("信用卡收取"), m(h.tenders.creditCard))
+        .bind(QStringLiteral("收款方式"), h.tenders.method.isNull() ? nullText : h.tenders.method)
+        .bind(QStringLiteral("折后金额"), m(h.total))
+        .bind(QStringLiteral("签单人"), h.tenders.signer.isNull() ? nullText : h.tenders.signer)
+        .bind(QStringLiteral("交班完毕"), QStringLiteral("否"))
+        .bind(QStringLiteral("会员卡号"), h.memberCard)
+        .bind(QStringLiteral("获取积分"), m(h.pointsEarned))
+        .bind(QStringLiteral("销售类型"), QStringLiteral("零售"))
+        .bind(QStringLiteral("导购员"), h.guide)
+        .exec();
+}
+
+void insertRetailLine(Database &db, const RetailHeader &h, const RetailLine &l)
+{
+    Query &q = db.cachedQuery(QStringLiteral(
+        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号,商品编码,原销售单号) "
+        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号,:商品编码,:原销售单号)"));
+    q.bind(QStringLiteral("品名"), l.name)
+        .bind(QStringLiteral("条形码"), l.barcode)
+        .bind(QStringLiteral("计量单位"), QStringLiteral("套"))
+        .bind(QStringLiteral("销售价"), m(l.salePrice))
+        .bind(QStringLiteral("销售单号"), h.number.number)
+        .bind(QStringLiteral("数量"), m(l.quantity))
+        .bind(QStringLiteral("可退数量"), m(l.returnable))
+        .bind(QStringLiteral("金额合计"), m(l.amount))
+        .bind(QStringLiteral("操作员"), h.operatorName)
+        .bind(QStringLiteral("日期时间"), h.moment)
+        .bind(QStringLiteral("打折"), m(l.discountRate))
+        .bind(QStringLiteral("利润"), m(l.quantity * l.salePrice))
+        .bind(QStringLiteral("销售类型"), QStringLiteral("零售"))
+        .bind(QStringLiteral("商品类别"), l.category)
+        .bind(QStringLiteral("尺码"), l.size)
+        .bind(QStringLiteral("颜色"), l.colour)
+        .bind(QStringLiteral("导购员"), h.guide)
+        .bind(QStringLiteral("会员卡号"), h.memberCard)
+        .bind(QStringLiteral("商品编码"), l.articleId)   // the summary costs lines by their article
+        .bind(QStringLiteral("原销售单号"), l.originalSale.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(l.originalSale))
+        .exec();
+}
+
+void moveRetailStock(StockLedger &ledger, qint64 articleId, const QString &warehouse, const QString &size,
+                     const QString &colour, Money sold, const QString &name, const QString &articleNo,
+                     const QString &barcode)
+{
+    // A retail document writes the line's name, number and barcode onto the size row it finds.
+    const StockDescription desc{name, articleNo, barcode};
+    ledger.AdjustSizeStock(articleId, warehouse, size, colour, -sold, desc, desc);
+    ledger.AdjustWarehouseStock(articleId, warehouse, -sold, {name, articleNo, std::nullopt});
+    if (!ledger.AdjustArticleTotal(articleId, -sold))
+        throw DbError(QStringLiteral("商品%1（编码%2）已不存在").arg(name).arg(articleId));
+}
+
+MemberAfter settleMemberAccount(Database &db, qint64 memberId, Money debit, qint64 points)
+{
+    if (debit > Money()) {
+        // The balance is checked again in the same statement: another workstation
+        // may have spent it since the prompt looked (an empty balance covers nothing).
+        Query &q = db.cachedQuery(QStringLiteral(
+            "update 零售会员 set 帐户余额=帐户余额-:使用 where id=:id and 帐户余额>=:使用"));
+        q.bind(QStringLiteral("使用"), m(debit)).bind(QStringLiteral("id"), memberId).exec();
+        if (q.numRowsAffected() != 1) throw DbError(QStringLiteral("该会员卡账户余额不足"));
+    } else if (debit < Money()) {
+        Query &q = db.cachedQuery(QStringLiteral("update 零售会员 set 帐户余额=coalesce(帐户余额,0)+:退回 where id=:id"));
+        q.bind(QStringLiteral("退回"), m(-debit)).bind(QStringLiteral("id"), memberId).exec();
+        if (q.numRowsAffected() != 1) throw DbError(QStringLiteral("会员已不存在，储值无法退回"));
+    }
+    Query &p = db.cachedQuery(QStringLiteral("update 零售会员 set 积分=coalesce(积分,0)+:金额 where id=:id"));
+    p.bind(QStringLiteral("金额"), points).bind(QStringLiteral("id"), memberId).exec();
+    Query &after = db.cachedQuery(QStringLiteral("select 客户姓名,积分,帐户余额 from 零售会员 where id=:id"));
+    after.bind(QStringLiteral("id"), memberId).exec();
+    MemberAfter r;
+    if (after.next()) {
+        r.name = after.text(QStringLiteral("客户姓名"));
+        r.points = after.money(QStringLiteral("积分"));
+        r.balance = after.money(QStringLiteral("帐户余额"));
+    }
+    after.finish();
+    announceChange(db, ChangeNotices::Members, QStringLiteral("零售会员"));
+    return r;
+}
+
 Tenders tendersOf(const Settlement &s, Money due)
 {
     Tenders t;
@@ -76,88 +170,46 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
     sale.moment = context.moment;
     sale.pointsEarned = member ? sale.total / context.pointsDivisor : Money();
 
-    const QString kind = QStringLiteral("零售");
     Transaction tx(db_);
     db_.lockPostings();
     sale.number = NextDocumentNumber(db_, DocumentKind::RetailSale, context.moment.date());
 
-    Query &header = db_.cachedQuery(QStringLiteral(
-        "insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员) "
-        "values (:销售辅助单号,:销售单号,:操作员,:日期时间,:账户支付,:现金收入,:代金卷,:信用卡收取,:收款方式,:折后金额,:签单人,:交班完毕,:会员卡号,:获取积分,:销售类型,:导购员)"));
-    header.bind(QStringLiteral("销售辅助单号"), sale.number.auxiliary)
-        .bind(QStringLiteral("销售单号"), sale.number.number)
-        .bind(QStringLiteral("操作员"), context.operatorName)
-        .bind(QStringLiteral("日期时间"), context.moment)
-        .bind(QStringLiteral("账户支付"), m(sale.tenders.storedValue))
-        .bind(QStringLiteral("现金收入"), m(sale.tenders.cash))
-        .bind(QStringLiteral("代金卷"), m(sale.tenders.voucher))
-        .bind(QStringLiteral("信用卡收取"), m(sale.tenders.creditCard))
-        .bind(QStringLiteral("收款方式"), sale.tenders.method.isNull() ? QVariant(QMetaType::fromType<QString>()) : sale.tenders.method)
-        .bind(QStringLiteral("折后金额"), m(sale.total))
-        .bind(QStringLiteral("签单人"), sale.tenders.signer.isNull() ? QVariant(QMetaType::fromType<QString>()) : sale.tenders.signer)
-        .bind(QStringLiteral("交班完毕"), QStringLiteral("否"))
-        .bind(QStringLiteral("会员卡号"), member ? member->card : QString())
-        .bind(QStringLiteral("获取积分"), m(sale.pointsEarned))
-        .bind(QStringLiteral("销售类型"), kind)
-        .bind(QStringLiteral("导购员"), s.guide)
-        .exec();
+    RetailHeader header;
+    header.number = sale.number;
+    header.operatorName = context.operatorName;
+    header.moment = context.moment;
+    header.tenders = sale.tenders;
+    header.total = sale.total;
+    header.memberCard = member ? member->card : QString();
+    header.pointsEarned = sale.pointsEarned;
+    header.guide = s.guide;
+    insertRetailHeader(db_, header);
 
     StockLedger ledger(db_);
-    Query &detail = db_.cachedQuery(QStringLiteral(
-        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号,商品编码) "
-        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号,:商品编码)"));
     for (const CartLine &l : sale.lines) {
-        // A sale writes the line's name, number and barcode onto the size row it finds.
-        const StockDescription desc{l.name, l.articleNo, l.barcode};
-        ledger.AdjustSizeStock(l.articleId, s.warehouse, l.size, l.colour, -l.quantity, desc, desc);
-        ledger.AdjustWarehouseStock(l.articleId, s.warehouse, -l.quantity, {l.name, l.articleNo, std::nullopt});
-        if (!ledger.AdjustArticleTotal(l.articleId, -l.quantity))
-            throw DbError(QStringLiteral("商品%1（编码%2）已不存在").arg(l.name).arg(l.articleId));
-        detail.bind(QStringLiteral("品名"), l.name)
-            .bind(QStringLiteral("条形码"), l.barcode)
-            .bind(QStringLiteral("计量单位"), QStringLiteral("套"))
-            .bind(QStringLiteral("销售价"), m(l.salePrice))
-            .bind(QStringLiteral("销售单号"), sale.number.number)
-            .bind(QStringLiteral("数量"), m(l.quantity))
-            .bind(QStringLiteral("可退数量"), m(l.quantity))
-            .bind(QStringLiteral("金额合计"), m(l.amount))
-            .bind(QStringLiteral("操作员"), context.operatorName)
-            .bind(QStringLiteral("日期时间"), context.moment)
-            .bind(QStringLiteral("打折"), m(l.discountRate))
-            .bind(QStringLiteral("利润"), m(l.quantity * l.salePrice))
-            .bind(QStringLiteral("销售类型"), kind)
-            .bind(QStringLiteral("商品类别"), l.category)
-            .bind(QStringLiteral("尺码"), l.size)
-            .bind(QStringLiteral("颜色"), l.colour)
-            .bind(QStringLiteral("导购员"), s.guide)
-            .bind(QStringLiteral("会员卡号"), member ? member->card : QString())
-            .bind(QStringLiteral("商品编码"), l.articleId)   // the summary costs lines by their article
-            .exec();
+        moveRetailStock(ledger, l.articleId, s.warehouse, l.size, l.colour, l.quantity, l.name, l.articleNo, l.barcode);
+        RetailLine line;
+        line.name = l.name;
+        line.barcode = l.barcode;
+        line.category = l.category;
+        line.size = l.size;
+        line.colour = l.colour;
+        line.salePrice = l.salePrice;
+        line.discountRate = l.discountRate;
+        line.quantity = l.quantity;
+        line.amount = l.amount;
+        line.returnable = l.quantity;
+        line.articleId = l.articleId;
+        insertRetailLine(db_, header, line);
     }
 
     if (member) {
-        if (sale.tenders.storedValue != Money()) {
-            // The balance is checked again in the same statement: another workstation
-            // may have spent it since the prompt looked (an empty balance covers nothing).
-            Query &debit = db_.cachedQuery(QStringLiteral(
-                "update 零售会员 set 帐户余额=帐户余额-:使用 where id=:id and 帐户余额>=:使用"));
-            debit.bind(QStringLiteral("使用"), m(sale.tenders.storedValue)).bind(QStringLiteral("id"), member->id).exec();
-            if (debit.numRowsAffected() != 1) throw DbError(QStringLiteral("该会员卡账户余额不足"));
-        }
-        Query &points = db_.cachedQuery(QStringLiteral("update 零售会员 set 积分=coalesce(积分,0)+:金额 where id=:id"));
-        points.bind(QStringLiteral("金额"), wholePoints(sale.total, context.pointsDivisor))
-            .bind(QStringLiteral("id"), member->id)
-            .exec();
-        Query &after = db_.cachedQuery(QStringLiteral("select 客户姓名,积分,帐户余额 from 零售会员 where id=:id"));
-        after.bind(QStringLiteral("id"), member->id).exec();
-        if (after.next()) {
-            sale.memberCard = member->card;
-            sale.memberName = after.text(QStringLiteral("客户姓名"));
-            sale.memberPoints = after.money(QStringLiteral("积分"));
-            sale.memberBalance = after.money(QStringLiteral("帐户余额"));
-        }
-        after.finish();
-        announceChange(db_, ChangeNotices::Members, QStringLiteral("零售会员"));
+        const MemberAfter after = settleMemberAccount(db_, member->id, sale.tenders.storedValue,
+                                                      wholePoints(sale.total, context.pointsDivisor));
+        sale.memberCard = member->card;
+        sale.memberName = after.name;
+        sale.memberPoints = after.points;
+        sale.memberBalance = after.balance;
     }
     announceChange(db_, ChangeNotices::Stock | ChangeNotices::Sales);
     tx.commit();

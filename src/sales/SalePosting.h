@@ -5,6 +5,7 @@
 #include "stock/DocumentNumbers.h"
 #include "stock/Posting.h"
 #include "stock/ScratchLines.h"
+#include "stock/StockLedger.h"
 
 #include <QDateTime>
 #include <QString>
@@ -80,5 +81,49 @@ private:
 
 // The points a sale earns: the whole part of total ÷ divisor, toward zero.
 qint64 wholePoints(Money total, Money divisor);
+
+// The pieces every retail document is posted from (the sale above and the return
+// against a receipt), each to be called inside the posting's transaction after
+// Database::lockPostings.
+
+// One 销售总表 row of a retail document.
+struct RetailHeader {
+    DocumentNumber number;
+    QString operatorName;
+    QDateTime moment;
+    Tenders tenders;
+    Money total;           // 折后金额 (negative for a return)
+    QString memberCard;    // as stored on the member, "" for none
+    Money pointsEarned;    // 获取积分
+    QString guide;         // 导购员
+};
+void insertRetailHeader(Database &db, const RetailHeader &h);
+
+// One 销售明细表 row of that document (the header gives number, moment, operator,
+// guide and member card).
+struct RetailLine {
+    QString name, barcode, category, size, colour;
+    Money salePrice, discountRate, quantity, amount;   // 销售价, 打折, 数量, 金额合计
+    Money returnable;                                  // 可退数量
+    qint64 articleId = 0;
+    QString originalSale;   // 原销售单号: the sale a return line takes back; "" on a sale
+};
+void insertRetailLine(Database &db, const RetailHeader &h, const RetailLine &l);
+
+// Stock of one line through the ledger in the order of the sale (size row, warehouse
+// row, article total): `sold` pieces leave the warehouse (negative: come back).
+// Throws DbError when the article no longer exists.
+void moveRetailStock(StockLedger &ledger, qint64 articleId, const QString &warehouse, const QString &size,
+                     const QString &colour, Money sold, const QString &name, const QString &articleNo,
+                     const QString &barcode);
+
+// The member's account after a retail document: the stored value goes down by
+// `debit` (negative: credited back), guarded so it never goes below what it holds;
+// the points change by `points`. Returns the member as stored afterwards.
+struct MemberAfter {
+    QString name;
+    Money points, balance;
+};
+MemberAfter settleMemberAccount(Database &db, qint64 memberId, Money debit, qint64 points);
 
 } // namespace sales

@@ -37,13 +37,14 @@ std::vector<Column> lineColumns()
     };
     return {c(u"销售单号", nullptr, true), c(u"品名"), c(u"条形码", nullptr, true), c(u"计量单位", u"单位"), c(u"销售价"),
             c(u"数量"), c(u"可退数量"), c(u"打折", u"打折%"), c(u"金额合计", u"销售额"), c(u"利润"), c(u"操作员"),
-            c(u"日期时间"), c(u"商品类别"), c(u"尺码"), c(u"颜色")};
+            c(u"日期时间"), c(u"商品类别"), c(u"尺码"), c(u"颜色"), c(u"原销售单号", nullptr, true)};
 }
 
 std::vector<Column> headerColumns()
 {
     auto c = [](const char16_t *name, bool text = false) { return Column{QString::fromUtf16(name), QString::fromUtf16(name), text}; };
-    return {c(u"销售单号", true), c(u"现金收入"), c(u"账户支付"), c(u"代金卷"), c(u"信用卡收取"), c(u"日期时间"), c(u"操作员")};
+    return {c(u"销售单号", true), c(u"现金收入"), c(u"账户支付"), c(u"代金卷"), c(u"信用卡收取"), c(u"日期时间"), c(u"操作员"),
+            c(u"原销售单号", true), c(u"交班完毕")};
 }
 
 qint64 exportList(Database &db, const salesquery::Statement &list, const QString &keyColumn, bool descending,

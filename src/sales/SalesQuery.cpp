@@ -22,7 +22,7 @@ QString periodCondition(const std::optional<QDate> &from, const std::optional<QD
 }
 
 const QString kLineColumns = QStringLiteral(
-    "编号,销售单号,品名,条形码,计量单位,销售价,数量,可退数量,打折,金额合计,利润,操作员,日期时间,商品类别,尺码,颜色,销售类型");
+    "编号,销售单号,品名,条形码,计量单位,销售价,数量,可退数量,打折,金额合计,利润,操作员,日期时间,商品类别,尺码,颜色,销售类型,原销售单号");
 
 } // namespace
 
@@ -47,7 +47,10 @@ Statement lines(const Filter &f)
 Statement headers(const Filter &f)
 {
     QVariantMap params;
-    QString sql = QStringLiteral("select id,销售单号,现金收入,账户支付,代金卷,信用卡收取,日期时间,操作员,导购员,会员卡号,销售类型,客户名称"
+    // A return shows the sale it takes back (its lines record it); 交班完毕 whether
+    // the document has been handed over at a shift close.
+    QString sql = QStringLiteral("select id,销售单号,现金收入,账户支付,代金卷,信用卡收取,日期时间,操作员,导购员,会员卡号,销售类型,客户名称,"
+                                 "(select min(d.原销售单号) from 销售明细表 d where d.销售单号=销售总表.销售单号) as 原销售单号,交班完毕"
                                  " from 销售总表 where 1=1")
         + periodCondition(f.from, f.to, QStringLiteral("日期时间"), params);
     if (f.returns)

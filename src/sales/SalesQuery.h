@@ -31,11 +31,13 @@ struct Filter {
     std::optional<QString> card;     // 会员卡号 of the sale
 };
 
-// The line list ("按商品"), newest line first. The guide and member filters select
+// The line list ("按商品"), newest line first; a return's lines name the sale they
+// take back (原销售单号). The guide and member filters select
 // the lines of the sales with that guide or card (the postings store both on the
 // sale only).
 Statement lines(const Filter &f);
-// The header list ("按订单"), newest sale first. With 退货, the sales that have a
+// The header list ("按订单"), newest sale first, with the sale a return takes back
+// (原销售单号) and the handover state (交班完毕). With 退货, the sales that have a
 // returned line.
 Statement headers(const Filter &f);
 

@@ -264,7 +264,7 @@ TEST_P(SalesWindows, TheSalesQueryFiltersItsListsAndExportsTheShownOneWithTextCe
         const QStringList cells = openpyxlCells(lines);
         ASSERT_EQ(cells.size(), 4);
         EXPECT_EQ(cells[0], QStringLiteral("str:销售单号|str:品名|str:条形码|str:单位|str:销售价|str:数量|str:可退数量|str:打折%|str:销售额|"
-                                           "str:利润|str:操作员|str:日期时间|str:商品类别|str:尺码|str:颜色"));
+                                           "str:利润|str:操作员|str:日期时间|str:商品类别|str:尺码|str:颜色|str:原销售单号"));
         EXPECT_TRUE(cells[3].startsWith(QStringLiteral("str:LS1|str:衬衫|str:006901|NoneType:None|int:200|int:2|int:2|int:100|int:200|int:200|str:admin|datetime:")))
             << cells[3].toStdString();
 
@@ -275,7 +275,8 @@ TEST_P(SalesWindows, TheSalesQueryFiltersItsListsAndExportsTheShownOneWithTextCe
         ASSERT_TRUE(click(&w, QStringLiteral("Button2")));
         const QStringList hc = openpyxlCells(heads);
         ASSERT_EQ(hc.size(), 3);
-        EXPECT_EQ(hc[0], QStringLiteral("str:销售单号|str:现金收入|str:账户支付|str:代金卷|str:信用卡收取|str:日期时间|str:操作员"));
+        EXPECT_EQ(hc[0], QStringLiteral("str:销售单号|str:现金收入|str:账户支付|str:代金卷|str:信用卡收取|str:日期时间|str:操作员|"
+                                        "str:原销售单号|str:交班完毕"));
         EXPECT_TRUE(hc[1].startsWith(QStringLiteral("str:LS3|int:40|int:1|int:2|int:3|datetime:"))) << hc[1].toStdString();
     });
     openWindow(QStringLiteral("TFxiaoshou_chaxun"));

@@ -14,6 +14,7 @@
 #include "sales/ui/Uhuiyuan.h"
 #include "sales/ui/Ushangpin_xuanze.h"
 #include "sales/ui/Ushoukuan_tishi.h"
+#include "sales/ui/Uxiaopiao_tuihuo.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -129,6 +130,8 @@ TFxiaoshou_fukuan::TFxiaoshou_fukuan(QWidget *parent) : QDialog(parent)
     entry->addWidget(cb2);
     Button3 = controls::button(this, QStringLiteral("Button3"), QStringLiteral("付款/结账"));
     entry->addWidget(Button3);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("按小票退货 F11"));
+    entry->addWidget(Button5);
     outer->addLayout(entry);
     outer->addWidget(new QLabel(QStringLiteral("付款/结账:F5或-    单品折扣:F6或/    成批折扣：F7    修改数量:F8或*    会员:Ins或+或F10    删除当前:delete "), this));
     outer->addWidget(new QLabel(QStringLiteral("删除全部:End       打开钱箱:空格     选择导购：F4    修改单价:F2       "), this));
@@ -154,6 +157,7 @@ TFxiaoshou_fukuan::TFxiaoshou_fukuan(QWidget *parent) : QDialog(parent)
 
     connect(Button1, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button3Click);
+    connect(Button5, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button5Click);
     connect(DBGridEh2, &QTableWidget::cellDoubleClicked, this, &TFxiaoshou_fukuan::DBGridEh2KeyPress);
     connect(cb1, &QCheckBox::toggled, this, [](bool on) { writePrintSwitch(tsyqIniPath(), on); });
     connect(cb2, &QCheckBox::toggled, this, [](bool on) { writePreviewSwitch(tsyqIniPath(), on); });
@@ -174,6 +178,7 @@ void TFxiaoshou_fukuan::showEvent(QShowEvent *e)
 void TFxiaoshou_fukuan::FormShow()
 {
     Label2->setText(receiptTitle(session()));
+    Button5->setEnabled(Session::granted(session().RightsGroup4, 4));
     DBGridEh2->hide();
     guarded([&] {
         cart().clear();
@@ -546,6 +551,20 @@ void TFxiaoshou_fukuan::openDrawer()
     if (!openCashDrawer(session().DrawerPort, &error)) messages().error(error);
 }
 
+void TFxiaoshou_fukuan::Button5Click()
+{
+    if (!Session::granted(session().RightsGroup4, 4)) {
+        messages().information(QStringLiteral("您没有按小票退货的权限"));
+        return;
+    }
+    auto *returns = windowAs<TFxiaopiao_tuihuo>(QStringLiteral("TFxiaopiao_tuihuo"));
+    if (!returns) return;
+    // The goods come back into the warehouse this checkout sells from.
+    returns->presetWarehouse = ComboBox2->currentText();
+    showModal(*returns);
+    Edit1->setFocus();
+}
+
 void TFxiaoshou_fukuan::reject()
 {
     guarded([&] { cart().clear(); });
@@ -597,6 +616,10 @@ bool TFxiaoshou_fukuan::FormKeyDown(QObject *target, QKeyEvent *e)
     }
     if (key == Qt::Key_Insert || key == Qt::Key_F10 || (key == Qt::Key_Plus && keypad(e))) {
         memberCard();
+        return true;
+    }
+    if (key == Qt::Key_F11) {
+        Button5Click();
         return true;
     }
     if (key == Qt::Key_F4) {

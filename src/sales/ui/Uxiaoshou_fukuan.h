@@ -31,6 +31,7 @@ public:
     QLabel *Label2, *Label27;
     QComboBox *ComboBox1, *ComboBox2;
     QPushButton *Button1, *Button3;
+    QPushButton *Button5;   // 按小票退货 (F11)
     QTableView *DBGridEh1;
     QTableWidget *DBGridEh2;
     QLineEdit *Edit1, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7;
@@ -58,6 +59,7 @@ public Q_SLOTS:
     void changePrice();
     void emptyCart();
     void openDrawer();
+    void Button5Click();   // goods taken back against a receipt
 
 protected:
     void showEvent(QShowEvent *e) override;

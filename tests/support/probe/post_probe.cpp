@@ -15,6 +15,10 @@
 //       (instead of <docs>: <count> transfers from one warehouse to another, each of
 //       the barcodes scanned once, posted by the transfer posting; prints
 //       "POSTED <number>" after each)
+//   ... return <saleNumber> <quantity> <goFile>
+//       (instead of <docs>: a till with the sale on its screen: reads it, prints READY,
+//       waits until <goFile> exists, then takes <quantity> pieces of its first line
+//       back into "总仓"; prints "RETURNED <number>" or "REFUSED <reason>")
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
@@ -22,6 +26,7 @@
 #include "app/schema/Schema.h"
 #include "sales/Cart.h"
 #include "sales/SalePosting.h"
+#include "sales/SaleReturn.h"
 #include "stock/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
@@ -30,6 +35,7 @@
 #include "stock/Transfer.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 #include <cstdio>
 
@@ -135,6 +141,25 @@ void transfers(Database &db, const QString &tempPath, int count, const QString &
     }
 }
 
+// A till taking goods back against a receipt, started together with another one.
+void giveBack(Database &db, const QString &saleNumber, const QString &quantity, const QString &goFile)
+{
+    sales::SaleReturn returns(db);
+    const sales::ReturnableSale sale = returns.load(saleNumber);
+    std::printf("READY\n");
+    std::fflush(stdout);
+    while (!QFileInfo::exists(goFile)) QThread::usleep(200);
+    try {
+        const sales::PostedReturn r = returns.post(sale.number, {{sale.lines.front().lineId, quantity}}, kWarehouse,
+                                                   {QStringLiteral("探针"), QStringLiteral("总部"),
+                                                    QDateTime::currentDateTime(), Money::fromInt(1)});
+        std::printf("RETURNED %s\n", qPrintable(r.number.number));
+    } catch (const InputError &e) {
+        std::printf("REFUSED %s\n", e.text().toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,6 +188,10 @@ int main(int argc, char **argv)
         if (a.value(next) == u"transfers") {
             transfers(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3), a.value(next + 4),
                       a.mid(next + 5));
+            return 0;
+        }
+        if (a.value(next) == u"return") {
+            giveBack(*db, a.value(next + 1), a.value(next + 2), a.value(next + 3));
             return 0;
         }
         if (a.value(next) == u"checkout") {
