@@ -21,6 +21,7 @@ const KindInfo &info(DocumentKind k)
         {u"PD", 2, u"库存盘点总表", u"盘点编号"},
         {u"LS", 4, u"销售总表", u"销售单号"},
         {u"PF", 4, u"销售总表", u"销售单号"},
+        {u"JB", 2, u"交班记录", u"交班编号"},
     };
     return kinds[int(k)];
 }
