@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -222,6 +223,43 @@ TEST_P(ShiftWindows, WithoutTheRightTheCheckoutKeepsNoShift)
     EXPECT_EQ(h.modal.opened, (QStringList{S("TFxiaoshou_fukuan"), S("TFshoukuan_tishi")}));
     EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 1);
     EXPECT_EQ(count(shop.db(), S("select count(*) from 交班记录")), 0);
+}
+
+// The Z report goes where the workstation's receipts go: here an ESC/POS printer's
+// device, in GBK with the cut at the end. A receipt template the shop has spoilt
+// does not keep the report from printing (on 80 mm paper).
+TEST_P(ShiftWindows, ZReportToAnEscPosPrinterEvenWithASpoiltReceiptTemplate)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    Seller seller(shop.db(), shop.temp(), g);
+    seller.sell(Seller::cash(), "88.5", "1", at(kCashier, 9));
+    const QString device = shop.file(S("lp0"));
+    for (const auto &[path, bytes] : {std::pair{device, QByteArray()}, std::pair{shop.file(S("自定义报表1.json")), QByteArray("{")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    session().ReceiptPrinterType = S("ESC/POS");
+    session().ReceiptPrinterDevice = device;
+    Harness h;
+    h.modal.on(S("TFjiaoban"), [&](QDialog &w) {
+        edit(&w, "Edit14")->setText(S("90"));
+        ASSERT_TRUE(click(&w, S("Button1")));
+    });
+    openWindow(S("TFjiaoban"));
+    EXPECT_EQ(h.msgs.errors, QStringList());
+    QFile f(device);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QStringEncoder gbk("GBK");
+    for (const char *want : {"交班单", "交班编号：JB2026121201", "现金收入：", "88.5", "差额：", "1.5"})
+        EXPECT_TRUE(bytes.contains(QByteArray(gbk.encode(S(want))))) << want;
+    EXPECT_TRUE(bytes.contains(QByteArray(48, '-') + '\n'));   // 80 mm: 48 characters a line
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1D\x56\x01", 3)));
+    EXPECT_EQ(handedOver(shop.db(), scalar(shop.db(), S("select max(销售单号) from 销售总表")).toString()), S("是"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ShiftWindows, ::testing::ValuesIn(testEngines()), EngineParamName());
