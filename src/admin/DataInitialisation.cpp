@@ -15,7 +15,8 @@ QStringList initialisationStatements(const InitialisationChoice &choice)
             << QStringLiteral("delete from 批发明细表") << QStringLiteral("delete from 销售明细表")
             << QStringLiteral("delete from 销售总表") << QStringLiteral("delete from 库存盘点总表")
             << QStringLiteral("delete from 库存盘点明细表") << QStringLiteral("delete from 调拨总表")
-            << QStringLiteral("delete from 调拨明细表");
+            << QStringLiteral("delete from 调拨明细表")
+            << QStringLiteral("delete from 交班记录");
     if (choice.goods)
         // The barcodes and codes go with their articles, so no barcode of a deleted
         // article still scans.

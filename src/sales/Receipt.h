@@ -10,6 +10,7 @@
 #include <vector>
 
 class Database;
+struct ReceiptLayout;
 struct Session;
 class QWidget;
 
@@ -95,6 +96,11 @@ struct ReceiptPrintOptions {
 // to show) when the template cannot be read, the copies are not a whole number
 // from 1 to 100, or the printer fails; nothing about the sale depends on it.
 bool printReceipt(const SaleReceipt &receipt, const ReceiptPrintOptions &options, QString *error);
+// Prints copies of a receipt already laid out (the sale's, or any other slip on the
+// receipt paper) where the options say: ESC/POS device, PDF file, preview or
+// printer. docName names the print job. False with the reason in error.
+bool printReceiptLayout(const ReceiptLayout &layout, int copies, const QString &docName,
+                        const ReceiptPrintOptions &options, QString *error);
 
 // The checkout's two print switches, kept in tsyq.ini: section 销售打印 key 类型
 // ("打印" checks "打印功能"), section 打印预览 key 类型 ("是" checks "打印预览").

@@ -41,7 +41,17 @@ bool printReceipt(const SaleReceipt &receipt, const ReceiptPrintOptions &options
     const std::optional<ReceiptTemplate> tpl = ReceiptTemplate::forStyle(options.style, &why);
     if (!tpl) return fail(why);
     const ReceiptLayout layout = ReceiptLayout::build(*tpl, receipt);
+    return printReceiptLayout(layout, copies, QStringLiteral("小票%1").arg(receipt.receiptNumber()), options, error);
+}
 
+bool printReceiptLayout(const ReceiptLayout &layout, int copies, const QString &docName,
+                        const ReceiptPrintOptions &options, QString *error)
+{
+    QString why;
+    auto fail = [&](const QString &text) {
+        if (error) *error = text;
+        return false;
+    };
     if (options.kind == ReceiptPrinterKind::EscPos) {
         if (options.device.trimmed().isEmpty())
             return fail(QStringLiteral("小票打印机设为ESC/POS，但没有设置它的设备，请在系统设置中填写"));
@@ -72,7 +82,7 @@ bool printReceipt(const SaleReceipt &receipt, const ReceiptPrintOptions &options
     if (!options.preview && (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid()))
         return fail(QStringLiteral("没有可用的打印机，请安装打印机或在系统设置中选择小票打印机"));
     printer.setFullPage(true);
-    printer.setDocName(QStringLiteral("小票%1").arg(receipt.receiptNumber()));
+    printer.setDocName(docName);
     layout.setUpPage(printer);
     if (options.preview) {
         QPrintPreviewDialog preview(&printer, options.parent);

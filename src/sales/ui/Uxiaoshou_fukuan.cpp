@@ -6,10 +6,12 @@
 #include "sales/CashDrawer.h"
 #include "sales/MemberCard.h"
 #include "sales/Receipt.h"
+#include "sales/Shift.h"
 #include "sales/ui/Uchengpi_dazhe.h"
 #include "sales/ui/Udanjia.h"
 #include "sales/ui/Udazhe.h"
 #include "sales/ui/Umane_cuxiao.h"
+#include "sales/ui/Ukaiban.h"
 #include "sales/ui/Ushuliang.h"
 #include "sales/ui/Uhuiyuan.h"
 #include "sales/ui/Ushangpin_xuanze.h"
@@ -71,6 +73,8 @@ TFxiaoshou_fukuan::TFxiaoshou_fukuan(QWidget *parent) : QDialog(parent)
     top->addWidget(ComboBox2);
     Button1 = controls::button(this, QStringLiteral("Button1"), QStringLiteral("满额促销"));
     top->addWidget(Button1);
+    Button8 = controls::button(this, QStringLiteral("Button8"), QStringLiteral("交班"));
+    top->addWidget(Button8);
     outer->addLayout(top);
 
     auto *middle = new QHBoxLayout;
@@ -158,6 +162,10 @@ TFxiaoshou_fukuan::TFxiaoshou_fukuan(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button3Click);
     connect(Button5, &QPushButton::clicked, this, &TFxiaoshou_fukuan::Button5Click);
+    connect(Button8, &QPushButton::clicked, this, [this] {
+        openWindow(QStringLiteral("TFjiaoban"));
+        Edit1->setFocus();
+    });
     connect(DBGridEh2, &QTableWidget::cellDoubleClicked, this, &TFxiaoshou_fukuan::DBGridEh2KeyPress);
     connect(cb1, &QCheckBox::toggled, this, [](bool on) { writePrintSwitch(tsyqIniPath(), on); });
     connect(cb2, &QCheckBox::toggled, this, [](bool on) { writePreviewSwitch(tsyqIniPath(), on); });
@@ -179,6 +187,7 @@ void TFxiaoshou_fukuan::FormShow()
 {
     Label2->setText(receiptTitle(session()));
     Button5->setEnabled(Session::granted(session().RightsGroup4, 4));
+    Button8->setEnabled(Session::granted(session().RightsGroup4, 5) && hasWindow(QStringLiteral("TFjiaoban")));
     DBGridEh2->hide();
     guarded([&] {
         cart().clear();
@@ -477,6 +486,7 @@ void TFxiaoshou_fukuan::Button3Click()
         messages().information(QStringLiteral("无购买商品记录！！"));
         return;
     }
+    if (!ensureShiftOpen()) return;
     auto *prompt = windowAs<TFshoukuan_tishi>(QStringLiteral("TFshoukuan_tishi"));
     prompt->due = due;
     prompt->memberCard = Edit3->text().trimmed();
@@ -506,6 +516,21 @@ void TFxiaoshou_fukuan::Button3Click()
     emptyCart();
     Edit1->setFocus();
     printReceipt(*lastSale);
+}
+
+bool TFxiaoshou_fukuan::ensureShiftOpen()
+{
+    // Shifts are kept for operators who can close them; the float is asked before
+    // the sale is posted, and cancelling the question leaves the cart as it is.
+    if (!Session::granted(session().RightsGroup4, 5)) return true;
+    auto *ask = windowAs<TFkaiban>(QStringLiteral("TFkaiban"));
+    if (!ask) return true;
+    bool open = false;
+    if (!guarded([&] { open = sales::Shift(DM->ADOConnection1).isOpen(session().CurrentUser); })) return false;
+    if (open) return true;
+    ask->operatorName = session().CurrentUser;
+    showModal(*ask);
+    return ask->opened;
 }
 
 void TFxiaoshou_fukuan::printReceipt(const sales::PostedSale &sale)

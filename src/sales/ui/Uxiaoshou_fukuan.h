@@ -32,6 +32,7 @@ public:
     QComboBox *ComboBox1, *ComboBox2;
     QPushButton *Button1, *Button3;
     QPushButton *Button5;   // 按小票退货 (F11)
+    QPushButton *Button8;   // 交班 (for operators who hold the shift close)
     QTableView *DBGridEh1;
     QTableWidget *DBGridEh2;
     QLineEdit *Edit1, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7;
@@ -79,6 +80,8 @@ private:
     void showArticles(const std::vector<sales::Article> &articles);
     void clearMember();
     void printReceipt(const sales::PostedSale &sale);
+    // False when the sale must wait: the operator has no open shift and did not open one.
+    bool ensureShiftOpen();
     std::vector<sales::Article> shownArticles_;
     std::optional<Money> promotionTotal_;
 };

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/Database.h"
+#include "app/Money.h"
+#include "stock/Posting.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+// The cashier's shift: it opens with the float put into the drawer when the
+// operator rings up the first sale with no open shift, and it is closed by
+// handing over every retail sale and return of the operator not yet handed over
+// (销售总表.交班完毕 "否"). The close stores the shift in 交班记录 with its totals
+// per tender and the cash counted, and marks exactly the headers it counted with
+// the shift's number, in one transaction; a header is taken by one close only,
+// however many tills close at once.
+namespace sales {
+
+// What a set of sale headers adds up to, per tender.
+struct ShiftTotals {
+    qint64 sales = 0;      // headers that are not returns
+    qint64 returns = 0;    // headers whose lines take back an earlier sale, or whose total is below 0
+    Money cashIn;          // cash taken (现金收入 above 0)
+    Money cashOut;         // cash paid back (现金收入 below 0), as a positive amount
+    Money storedValue;     // 账户支付
+    Money creditCard;      // 信用卡收取
+    Money voucher;         // 代金卷
+    Money onAccount;       // 折后金额 of the sales signed for (收款方式 "签单")
+    Money total;           // 折后金额 of every header
+    QDateTime first;       // the first header's moment (invalid when there is none)
+    qint64 lastHeader = 0; // the largest header key counted
+    qint64 headers() const { return sales + returns; }
+};
+
+// An open shift of an operator (交班时间 not yet set).
+struct OpenShift {
+    qint64 id = 0;
+    QDateTime openedAt;
+    Money openingFloat;
+};
+
+// What a close would hand over now, shown to the cashier before confirming.
+struct ShiftSummary {
+    QString operatorName;
+    std::optional<OpenShift> open;
+    QDateTime openedAt;     // the open shift's, else the first header's, else invalid
+    Money openingFloat;     // the open shift's float, else 0
+    ShiftTotals totals;
+    // The cash that should be in the drawer: float + cash taken − cash paid back.
+    Money expectedCash() const { return openingFloat + totals.cashIn - totals.cashOut; }
+    // Nothing to hand over: no open shift and no header.
+    bool empty() const { return !open && totals.headers() == 0; }
+};
+
+// A closed shift as it is stored (the source of every reprint).
+struct ShiftRecord {
+    qint64 id = 0;
+    QString number;         // 交班编号, "JB" + yyyymmdd + counter
+    QString operatorName;
+    QDateTime openedAt, closedAt;
+    Money openingFloat, expectedCash, countedCash, difference;
+    ShiftTotals totals;
+};
+
+class Shift {
+public:
+    explicit Shift(Database &db) : db_(db) {}
+
+    // The operator's open shift, if any.
+    std::optional<OpenShift> openShift(const QString &operatorName);
+    bool isOpen(const QString &operatorName) { return openShift(operatorName).has_value(); }
+
+    // Opens a shift with the float typed by the cashier ("" is 0). A float that is
+    // not a number or below 0 throws InputError. When another till opened one for
+    // the operator meanwhile, that shift is kept and returned.
+    OpenShift open(const QString &operatorName, const QString &floatText, const QDateTime &moment);
+
+    // The operator's retail headers not yet handed over, with the open shift.
+    ShiftSummary summary(const QString &operatorName);
+
+    // Closes the shift seen in `seen` with the cash counted ("" is refused). In one
+    // transaction: draws the shift's number, closes the open shift (or stores a new
+    // one when none was open), marks the operator's headers of the summary still not
+    // handed over (none newer than the summary's last) and stores the totals of
+    // exactly the headers it marked. Throws InputError for a bad count and when
+    // another till has already closed the shift or taken every header; DbError on
+    // a database failure. Nothing is written unless it returns.
+    ShiftRecord close(const ShiftSummary &seen, const QString &countedText, const PostingContext &context);
+
+    // A stored shift by its key or number; nothing when there is none (or it is still open).
+    std::optional<ShiftRecord> record(qint64 id);
+    std::optional<ShiftRecord> record(const QString &number);
+
+private:
+    ShiftTotals totalsOf(const QString &where, const QVariantMap &params);
+    std::optional<ShiftRecord> readRecord(const QString &where, const QVariant &key);
+    Database &db_;
+};
+
+} // namespace sales

@@ -1,0 +1,265 @@
+#include "ShiftFixture.h"
+#include "app/Session.h"
+#include "app/ui/AllWindows.h"
+#include "sales/ui/Ujiaoban.h"
+#include "sales/ui/Uxiaoshou_fukuan.h"
+#include "support/Harness.h"
+#include "support/TestShop.h"
+#include "ui/WindowRegistry.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace shiftfixture;
+using namespace sales;
+
+namespace {
+
+class ShiftWindows : public ::testing::TestWithParam<Engine> {
+protected:
+    ~ShiftWindows() override { resetWindows(); }
+    // After the shop (a new shop starts a new session).
+    static void asCashier(const char *rights4 = "11111")
+    {
+        registerCheckoutWindows();
+        registerShiftWindows();
+        session().CurrentUser = kCashier;
+        session().CurrentBranch = S("总部");
+        session().RightsGroup4 = S(rights4);
+    }
+};
+
+QLineEdit *edit(QWidget *w, const char *name) { return child<QLineEdit>(w, S(name)); }
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_P(ShiftWindows, CloseWithACountedAmountPrintsTheZReportAndLeavesNothingBehind)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_FAIL() << "pdftotext missing";
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    Seller seller(shop.db(), shop.temp(), g);
+    Shift(shop.db()).open(kCashier, S("200"), at(kCashier, 8).moment);
+    const CashierShift sold(seller);
+    Harness h;
+
+    auto *win = windowAs<TFjiaoban>(S("TFjiaoban"));
+    ASSERT_TRUE(win);
+    win->pdfPath = shop.file(S("z.pdf"));
+    QString reprinted;
+    h.modal.on(S("TFjiaoban"), [&](QDialog &w) {
+        EXPECT_EQ(w.windowTitle(), S("交班"));
+        const std::pair<const char *, const char *> shown[] = {
+            {"Edit1", "收银员"}, {"Edit2", "2026-12-12 08:00:00"}, {"Edit3", "5"}, {"Edit4", "1"}, {"Edit5", "359.5"},
+            {"Edit6", "163.5"}, {"Edit7", "99"}, {"Edit8", "80"}, {"Edit9", "120"}, {"Edit10", "35"},
+            {"Edit11", "60"}, {"Edit12", "200"}, {"Edit13", "264.5"}};
+        for (const auto &[name, value] : shown) EXPECT_EQ(edit(&w, name)->text(), S(value)) << name;
+        QLineEdit *counted = edit(&w, "Edit14");
+        EXPECT_FALSE(counted->isReadOnly());
+        // A count that is not a number is refused and nothing is handed over.
+        counted->setText(S("二百六"));
+        EXPECT_EQ(edit(&w, "Edit15")->text(), QString());
+        QTest::keyClick(counted, Qt::Key_Return);
+        EXPECT_EQ(h.msgs.infos.value(0), S("实点现金必须是数字！"));
+        EXPECT_EQ(handedOver(shop.db(), sold.cashSale), S("否"));
+
+        counted->setText(S("260"));
+        EXPECT_EQ(edit(&w, "Edit15")->text(), S("-4.5"));
+        QTest::keyClick(counted, Qt::Key_Return);   // Enter confirms
+        EXPECT_EQ(h.msgs.errors, QStringList());
+        EXPECT_EQ(h.msgs.infos.value(1), S("交班完成，交班编号：JB2026121201，差额：-4.5"));
+        // The window now shows what is left: nothing.
+        EXPECT_EQ(edit(&w, "Edit3")->text(), S("0"));
+        EXPECT_EQ(edit(&w, "Edit13")->text(), S("0"));
+        EXPECT_FALSE(child<QPushButton>(&w, S("Button1"))->isEnabled());
+        QTest::keyClick(counted, Qt::Key_Return);
+        EXPECT_EQ(h.msgs.infos.value(2), S("没有需要交班的销售记录"));
+
+        // The past shift is listed and printed again from what was stored.
+        child<QTabWidget>(&w, S("PageControl1"))->setCurrentIndex(1);
+        auto *list = child<QTableView>(&w, S("DBGridEh1"));
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        const QString zPdf = win->pdfPath;
+        win->pdfPath = shop.file(S("z-again.pdf"));
+        ASSERT_TRUE(click(&w, S("Button3")));
+        reprinted = pdfText(win->pdfPath);
+        win->pdfPath = zPdf;
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    openWindow(S("TFjiaoban"));
+    ASSERT_EQ(h.modal.opened, QStringList{S("TFjiaoban")});
+    EXPECT_EQ(h.msgs.errors, QStringList());
+
+    const QString z = pdfText(shop.file(S("z.pdf")));
+    for (const char *want : {"交班单", "交班编号：JB2026121201", "收银员：收银员", "开班时间：2026-12-12 08:00:00",
+                             "销售笔数：5", "退货笔数：1", "359.5", "163.5", "264.5", "260", "-4.5"})
+        EXPECT_TRUE(z.contains(S(want))) << want << "\n" << z.toStdString();
+    EXPECT_FALSE(z.contains(S("重打")));
+    // Each tender on its own line with its amount.
+    for (const auto &[label, value] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"现金收入：", "163.5"}, {"现金退款：", "99"}, {"储值支付：", "80"}, {"信用卡：", "120"},
+             {"代金卷：", "35"}, {"签单：", "60"}, {"备用金：", "200"}, {"应有现金：", "264.5"},
+             {"实点现金：", "260"}, {"差额：", "-4.5"}}) {
+        const QStringList lines = z.split(QLatin1Char('\n'));
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(S(label)); });
+        ASSERT_NE(it, lines.end()) << label << "\n" << z.toStdString();
+        EXPECT_TRUE(it->trimmed().endsWith(S(value))) << it->toStdString();
+    }
+    for (const char *want : {"交班单（重打）", "JB2026121201", "264.5", "-4.5", "重打时间："})
+        EXPECT_TRUE(reprinted.contains(S(want))) << want << "\n" << reprinted.toStdString();
+
+    for (const QString &sale : {sold.cashSale, sold.storedSale, sold.cardSale, sold.accountSale, sold.voucherSale, sold.giveBack}) {
+        EXPECT_EQ(handedOver(shop.db(), sale), S("是"));
+        EXPECT_EQ(shiftOf(shop.db(), sale), S("JB2026121201"));
+    }
+    EXPECT_TRUE(Shift(shop.db()).summary(kCashier).empty());
+}
+
+TEST_P(ShiftWindows, CheckoutAsksForTheFloatBeforeTheFirstSaleOfAShift)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    Harness h;
+    const QString code = Shop::barcode(g.shirt, S("M"), S("黑"));
+    auto pay = [&] {
+        h.modal.on(S("TFshoukuan_tishi"), [&](QDialog &p) {
+            edit(&p, "Edit13")->setText(S("100"));
+            QTest::keyClick(edit(&p, "Edit13"), Qt::Key_Return);
+        });
+    };
+    h.modal.on(S("TFxiaoshou_fukuan"), [&](QDialog &w) {
+        EXPECT_TRUE(child<QPushButton>(&w, S("Button8"))->isEnabled());
+        QLineEdit *entry = edit(&w, "Edit1");
+        entry->setText(code);
+        QTest::keyClick(entry, Qt::Key_Return);
+
+        // Cancelling the float question posts nothing and keeps the cart.
+        h.modal.on(S("TFkaiban"), [&](QDialog &k) { QTest::keyClick(edit(&k, "Edit1"), Qt::Key_Escape); });
+        QTest::keyClick(entry, Qt::Key_F5);
+        EXPECT_EQ(h.modal.opened, (QStringList{S("TFxiaoshou_fukuan"), S("TFkaiban")}));
+        EXPECT_EQ(child<QLabel>(&w, S("Label27"))->text(), S("99"));
+        EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 0);
+        EXPECT_EQ(count(shop.db(), S("select count(*) from 交班记录")), 0);
+
+        // A float that is not a number is refused in the question; then 200 opens the shift.
+        h.modal.on(S("TFkaiban"), [&](QDialog &k) {
+            EXPECT_EQ(edit(&k, "Edit1")->text(), S("0"));
+            edit(&k, "Edit1")->setText(S("abc"));
+            QTest::keyClick(edit(&k, "Edit1"), Qt::Key_Return);
+            EXPECT_TRUE(k.isVisible());
+            EXPECT_EQ(h.msgs.errors.value(0), S("备用金必须是数字！"));
+            edit(&k, "Edit1")->setText(S("200"));
+            QTest::keyClick(edit(&k, "Edit1"), Qt::Key_Return);
+        });
+        pay();
+        QTest::keyClick(entry, Qt::Key_F5);
+        EXPECT_EQ(h.modal.opened.mid(2), (QStringList{S("TFkaiban"), S("TFshoukuan_tishi")}));
+        EXPECT_EQ(child<QLabel>(&w, S("Label27"))->text(), S("0"));
+        EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 1);
+        EXPECT_EQ(money(shop.db(), S("select 备用金 from 交班记录 where 交班时间 is null and 操作员=:o"), {{S("o"), kCashier}}),
+                  M("200"));
+
+        // The next sale of the open shift asks nothing.
+        entry->setText(code);
+        QTest::keyClick(entry, Qt::Key_Return);
+        pay();
+        QTest::keyClick(entry, Qt::Key_F5);
+        EXPECT_EQ(h.modal.opened.mid(4), QStringList{S("TFshoukuan_tishi")});
+        EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 2);
+
+        // The checkout's button opens the close with both sales and the float.
+        h.modal.on(S("TFjiaoban"), [&](QDialog &j) {
+            EXPECT_EQ(edit(&j, "Edit3")->text(), S("2"));
+            EXPECT_EQ(edit(&j, "Edit12")->text(), S("200"));
+            EXPECT_EQ(edit(&j, "Edit13")->text(), S("398"));
+        });
+        ASSERT_TRUE(click(&w, S("Button8")));
+        EXPECT_EQ(h.modal.opened.mid(5), QStringList{S("TFjiaoban")});
+    });
+    openWindow(S("TFxiaoshou_fukuan"));
+    EXPECT_EQ(h.msgs.errors.size(), 1);
+    EXPECT_EQ(count(shop.db(), S("select count(*) from 交班记录")), 1);
+}
+
+TEST_P(ShiftWindows, WithoutTheRightTheCheckoutKeepsNoShift)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier("1000");
+    Harness h;
+    h.modal.on(S("TFxiaoshou_fukuan"), [&](QDialog &w) {
+        EXPECT_FALSE(child<QPushButton>(&w, S("Button8"))->isEnabled());
+        QLineEdit *entry = edit(&w, "Edit1");
+        entry->setText(Shop::barcode(g.shirt, S("M"), S("黑")));
+        QTest::keyClick(entry, Qt::Key_Return);
+        h.modal.on(S("TFshoukuan_tishi"), [&](QDialog &p) { QTest::keyClick(edit(&p, "Edit13"), Qt::Key_Return); });
+        QTest::keyClick(entry, Qt::Key_F5);
+    });
+    openWindow(S("TFxiaoshou_fukuan"));
+    EXPECT_EQ(h.modal.opened, (QStringList{S("TFxiaoshou_fukuan"), S("TFshoukuan_tishi")}));
+    EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 1);
+    EXPECT_EQ(count(shop.db(), S("select count(*) from 交班记录")), 0);
+}
+
+// The Z report goes where the workstation's receipts go: here an ESC/POS printer's
+// device, in GBK with the cut at the end. A receipt template the shop has spoilt
+// does not keep the report from printing (on 80 mm paper).
+TEST_P(ShiftWindows, ZReportToAnEscPosPrinterEvenWithASpoiltReceiptTemplate)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    Seller seller(shop.db(), shop.temp(), g);
+    seller.sell(Seller::cash(), "88.5", "1", at(kCashier, 9));
+    const QString device = shop.file(S("lp0"));
+    for (const auto &[path, bytes] : {std::pair{device, QByteArray()}, std::pair{shop.file(S("自定义报表1.json")), QByteArray("{")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    session().ReceiptPrinterType = S("ESC/POS");
+    session().ReceiptPrinterDevice = device;
+    Harness h;
+    h.modal.on(S("TFjiaoban"), [&](QDialog &w) {
+        edit(&w, "Edit14")->setText(S("90"));
+        ASSERT_TRUE(click(&w, S("Button1")));
+    });
+    openWindow(S("TFjiaoban"));
+    EXPECT_EQ(h.msgs.errors, QStringList());
+    QFile f(device);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QStringEncoder gbk("GBK");
+    for (const char *want : {"交班单", "交班编号：JB2026121201", "现金收入：", "88.5", "差额：", "1.5"})
+        EXPECT_TRUE(bytes.contains(QByteArray(gbk.encode(S(want))))) << want;
+    EXPECT_TRUE(bytes.contains(QByteArray(48, '-') + '\n'));   // 80 mm: 48 characters a line
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1D\x56\x01", 3)));
+    EXPECT_EQ(handedOver(shop.db(), scalar(shop.db(), S("select max(销售单号) from 销售总表")).toString()), S("是"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ShiftWindows, ::testing::ValuesIn(testEngines()), EngineParamName());
