@@ -21,6 +21,8 @@ const KindInfo &info(DocumentKind k)
         {u"PD", 2, u"库存盘点总表", u"盘点编号"},
         {u"LS", 4, u"销售总表", u"销售单号"},
         {u"PF", 4, u"销售总表", u"销售单号"},
+        {u"FK", 2, u"收付款单", u"单据编号"},
+        {u"SK", 2, u"收付款单", u"单据编号"},
     };
     return kinds[int(k)];
 }

@@ -6,14 +6,22 @@
 #include <QString>
 
 // The kinds of numbered documents, each counted on its own per day.
-enum class DocumentKind { PurchaseReceipt, PurchaseReturn, StockCount, RetailSale, Wholesale };
+enum class DocumentKind {
+    PurchaseReceipt,
+    PurchaseReturn,
+    StockCount,
+    RetailSale,
+    Wholesale,
+    Payment,      // money paid to a supplier (付款单)
+    Collection    // money received from a wholesale customer (收款单)
+};
 
 struct DocumentNumber {
     QString auxiliary;   // "yyyyMMdd" + the day's counter: "2026121101", "202612110001"
     QString number;      // the kind's prefix + auxiliary: "JH2026121101", "LS202612110001"
 };
 
-// The kind's number prefix ("JH", "TH", "PD", "LS", "PF") and counter digits (2 or 4).
+// The kind's number prefix ("JH", "TH", "PD", "LS", "PF", "FK", "SK") and counter digits (2 or 4).
 QString documentPrefix(DocumentKind kind);
 int counterDigits(DocumentKind kind);
 
