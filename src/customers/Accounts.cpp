@@ -167,6 +167,28 @@ void keepOpeningBalance(Database &db, Side side, const QVariant &key)
     q.bind(QStringLiteral("id"), sqlvalue::wholeNumber(key)).exec();
 }
 
+void storeUnexplainedOpeningBalances(Database &db)
+{
+    Transaction tx(db);
+    Query q(db);
+    q.prepare(QStringLiteral(
+        "update 供货商 set 期初应付=round(coalesce(我方应付金额,0)"
+        "-coalesce((select sum(case when d.单据类型=:退货 then -1 else 1 end*(coalesce(d.应付货款,0)-coalesce(d.实付货款,0))) "
+        "from 出库入库总表 d where d.供货商=供货商.供货商名称 and d.单据类型 in (:入库,:退货)),0)"
+        "+coalesce((select sum(p.金额) from 收付款单 p where p.往来单位=供货商.供货商名称 and p.单据类型=:类型),0),4) "
+        "where 期初应付 is null"));
+    q.bind(QStringLiteral("入库"), kReceipt).bind(QStringLiteral("退货"), kReturn)
+        .bind(QStringLiteral("类型"), info(Side::Supplier).documentType).exec();
+    q.prepare(QStringLiteral(
+        "update 批发客户资料 set 期初应收=round(coalesce(我方应收金额,0)"
+        "-coalesce((select sum(coalesce(s.折后金额,0)-coalesce(s.现金收入,0)) from 销售总表 s "
+        "where s.客户名称=批发客户资料.客户名称 and s.销售类型=:批发),0)"
+        "+coalesce((select sum(p.金额) from 收付款单 p where p.往来单位=批发客户资料.客户名称 and p.单据类型=:类型),0),4) "
+        "where 期初应收 is null"));
+    q.bind(QStringLiteral("批发"), kWholesale).bind(QStringLiteral("类型"), info(Side::Customer).documentType).exec();
+    tx.commit();
+}
+
 QStringList partners(Database &db, Side side)
 {
     const SideInfo &i = info(side);

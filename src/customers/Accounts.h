@@ -74,6 +74,11 @@ Posted post(Database &db, Side side, const MoneyDocument &document, const Postin
 // A partner just created: the balance typed for it is its opening balance.
 void keepOpeningBalance(Database &db, Side side, const QVariant &key);
 
+// For partners without an opening balance (made before it was kept, or written
+// straight into the tables): the part of the stored balance that the stored
+// documents do not explain becomes the opening balance.
+void storeUnexplainedOpeningBalances(Database &db);
+
 // Every partner's name of the side, in the order they were added.
 QStringList partners(Database &db, Side side);
 // The partner's stored balance; nullopt when no partner has the name.

@@ -62,3 +62,26 @@ TEST_P(AccountsUpgrade, ExistingPartnersGetTheUnexplainedPartOfTheirBalanceAsOpe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccountsUpgrade, ::testing::ValuesIn(testEngines()), EngineParamName());
+
+// Partners written straight into the tables (the demonstration shop does) get the
+// same opening balance as the upgrade gives; one that has its opening balance keeps it.
+TEST_P(AccountsUpgrade, PartnersWithoutOpeningBalanceGetTheUnexplainedPart)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop goods(db);
+    const QDate today = QDate::currentDate();
+    addSupplier(db, kSupplier, QStringLiteral("10"));
+    addCustomer(db, kCustomer, QStringLiteral("20"));
+    receive(db, shop.temp(), goods.shirt, today, QStringLiteral("300"), QStringLiteral("100"));
+    sell(db, shop.temp(), goods.shirt, today, 1, QStringLiteral("70"), QStringLiteral("20"));
+    accounts::post(db, Side::Customer, {today, kCustomer, QStringLiteral("5"), {}, {}, {}}, at());
+    exec(db, QStringLiteral("update 供货商 set 期初应付=1 where 供货商名称='甲供货商'"));
+    accounts::storeUnexplainedOpeningBalances(db);
+    EXPECT_EQ(money(db, QStringLiteral("select 期初应付 from 供货商 where 供货商名称=:n"), {{QStringLiteral("n"), kSupplier}}), Money::fromInt(10));
+    EXPECT_EQ(money(db, QStringLiteral("select 期初应收 from 批发客户资料 where 客户名称=:n"), {{QStringLiteral("n"), kCustomer}}), Money::fromInt(20));
+    EXPECT_EQ(money(db, QStringLiteral("select 期初应付 from 供货商 where 供货商名称='甲供货商'")), Money::fromInt(1));
+    EXPECT_TRUE(accounts::statement(db, Side::Supplier, kSupplier, today, today).agrees());
+    EXPECT_TRUE(accounts::statement(db, Side::Customer, kCustomer, today, today).agrees());
+}
