@@ -25,6 +25,22 @@ struct Movement {
     QString remark;
 };
 
+// The day of a stored date or moment. The stored text starts "yyyy-MM-dd" on
+// SQLite (a statement of a busy partner reads thousands of them: parsed by hand,
+// which costs a fraction of a general date parse); the server hands back dates.
+QDate dayOf(const QVariant &v)
+{
+    const int type = v.metaType().id();
+    if (type == QMetaType::QDate) return v.toDate();
+    if (type == QMetaType::QDateTime) return v.toDateTime().date();
+    const QString t = v.toString();
+    if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-') {
+        const QDate d(QStringView(t).mid(0, 4).toInt(), QStringView(t).mid(5, 2).toInt(), QStringView(t).mid(8, 2).toInt());
+        if (d.isValid()) return d;
+    }
+    return sqlvalue::parseMoment(v).date();
+}
+
 QString emptyPartnerMessage(Side side)
 {
     return side == Side::Supplier ? QStringLiteral("请选择供货商名称") : QStringLiteral("请选择客户名称");
@@ -80,7 +96,7 @@ void purchaseDocuments(Database &db, const QString &name, const QDate &from, Doc
         .bind(QStringLiteral("入库"), kReceipt).bind(QStringLiteral("退货"), kReturn).exec();
     while (q.next()) {
         Movement m;
-        m.date = q.moment(QStringLiteral("填表日期")).date();
+        m.date = dayOf(q.value(QStringLiteral("填表日期")));
         m.number = q.text(QStringLiteral("单据编号"));
         m.type = q.text(QStringLiteral("单据类型"));
         m.amount = q.money(QStringLiteral("应付货款"));
@@ -107,7 +123,7 @@ void wholesaleDocuments(Database &db, const QString &name, const QDate &from, Do
     q.bind(QStringLiteral("名称"), name).bind(QStringLiteral("类型"), kWholesale).bind(QStringLiteral("起"), from).exec();
     while (q.next()) {
         Movement m;
-        m.date = q.moment(QStringLiteral("日期时间")).date();
+        m.date = dayOf(q.value(QStringLiteral("日期时间")));
         m.number = q.text(QStringLiteral("销售单号"));
         m.type = kWholesale;
         m.amount = q.money(QStringLiteral("折后金额"));
@@ -132,7 +148,7 @@ void moneyDocuments(Database &db, Side side, const QString &name, const QDate &f
     q.bind(QStringLiteral("名称"), name).bind(QStringLiteral("类型"), type).bind(QStringLiteral("起"), from).exec();
     while (q.next()) {
         Movement m;
-        m.date = q.moment(QStringLiteral("日期")).date();
+        m.date = dayOf(q.value(QStringLiteral("日期")));
         m.number = q.text(QStringLiteral("单据编号"));
         m.type = type;
         m.amount = q.money(QStringLiteral("金额"));
