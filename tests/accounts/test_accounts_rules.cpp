@@ -1,5 +1,6 @@
 #include "AccountsFixture.h"
 
+#include "admin/DataInitialisation.h"
 #include "app/Udm.h"
 #include "masterdata/References.h"
 #include "support/TestShop.h"
@@ -194,6 +195,29 @@ TEST_P(AccountsRules, RenamesAreCarriedAndPartnersInUseAreKept)
     EXPECT_THROW(references::refuseSupplierDelete(db(), QStringLiteral("海风服饰有限公司")), references::Refused);
     EXPECT_THROW(references::refuseCustomerDelete(db(), QStringLiteral("东门")), references::Refused);
     EXPECT_NO_THROW(references::refuseSupplierDelete(db(), QStringLiteral("甲供货商")));
+}
+
+// Emptying the stock documents empties the money documents with them; what the
+// partners owe stays and, with nothing left to explain it, is their opening balance.
+TEST_P(AccountsRules, DataInitialisationEmptiesTheMoneyDocumentsAndKeepsStatementsTrue)
+{
+    addPartners(db(), QStringLiteral("100"), QStringLiteral("0"));
+    receive(db(), temp(), goods->shirt, today, QStringLiteral("300"), QStringLiteral("0"));
+    pay(db(), Side::Supplier, today, QStringLiteral("50"));
+    sell(db(), temp(), goods->shirt, today, 1, QStringLiteral("80"), QStringLiteral("0"));
+    pay(db(), Side::Customer, today, QStringLiteral("30"));
+    admin::InitialisationChoice choice;
+    choice.stock = true;
+    {
+        Transaction tx(db());
+        for (const QString &sql : admin::initialisationStatements(choice)) db().execute(sql);
+        tx.commit();
+    }
+    EXPECT_EQ(count(db(), QStringLiteral("select count(*) from 收付款单")), 0);
+    const accounts::Statement s = accounts::statement(db(), Side::Supplier, kSupplier, today.addDays(-1), today);
+    EXPECT_EQ(lines(s), QStringList{QStringLiteral("期初余额:350:350")});
+    EXPECT_TRUE(s.agrees());
+    EXPECT_TRUE(accounts::statement(db(), Side::Customer, kCustomer, today, today).agrees());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccountsRules, ::testing::ValuesIn(testEngines()), EngineParamName());
