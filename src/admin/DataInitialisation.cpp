@@ -16,7 +16,10 @@ QStringList initialisationStatements(const InitialisationChoice &choice)
             << QStringLiteral("delete from 销售总表") << QStringLiteral("delete from 库存盘点总表")
             << QStringLiteral("delete from 库存盘点明细表") << QStringLiteral("delete from 调拨总表")
             << QStringLiteral("delete from 调拨明细表")
-            << QStringLiteral("delete from 交班记录");
+            << QStringLiteral("delete from 交班记录") << QStringLiteral("delete from 收付款单")
+            // With the documents gone, what the partners owe stands as their opening balance.
+            << QStringLiteral("update 供货商 set 期初应付=我方应付金额")
+            << QStringLiteral("update 批发客户资料 set 期初应收=我方应收金额");
     if (choice.goods)
         // The barcodes and codes go with their articles, so no barcode of a deleted
         // article still scans.

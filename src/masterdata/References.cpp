@@ -99,10 +99,59 @@ void renameBranch(Database &db, const QString &from, const QString &to)
     announceChange(db, ChangeNotices::Warehouses | ChangeNotices::MasterData, QStringLiteral("库房名称"));
 }
 
+namespace {
+
+// Payments name suppliers and receipts of money name customers in one column: only
+// the rows of the partner's own kind follow (a supplier and a customer may share a name).
+void carryMoneyDocuments(Database &db, const QString &type, const QString &from, const QString &to)
+{
+    Query q(db);
+    q.prepare(QStringLiteral("update 收付款单 set 往来单位=:新名称 where 往来单位=:原名称 and 单据类型=:类型"));
+    q.bind(QStringLiteral("新名称"), to).bind(QStringLiteral("原名称"), from).bind(QStringLiteral("类型"), type).exec();
+}
+
+void refusePartnerDelete(Database &db, const QString &table, const QString &nameColumn, const QString &type,
+                         const QString &who, const QString &name)
+{
+    if (name.isEmpty()) return;
+    // The row being deleted is still there: another of the name keeps the documents' partner.
+    if (count(db, QStringLiteral("select count(*) as n from %1 where %2=:名称").arg(table, nameColumn),
+              QStringLiteral("名称"), name) > 1)
+        return;
+    Query q(db);
+    q.prepare(QStringLiteral("select count(*) as n from 收付款单 where 往来单位=:名称 and 单据类型=:类型"));
+    q.bind(QStringLiteral("名称"), name).bind(QStringLiteral("类型"), type).exec();
+    if (q.next() && q.integer(QStringLiteral("n")) > 0)
+        throw Refused(QStringLiteral("%1“%2”已用在%3中，不能删除。").arg(who, name, type));
+}
+
+} // namespace
+
 void renameSupplier(Database &db, const QString &from, const QString &to)
 {
     if (!isRename(from, to)) return;
     carry(db, {{u"出库入库总表", u"供货商"}}, from, to);
+    carryMoneyDocuments(db, QStringLiteral("付款单"), from, to);
+}
+
+void renameCustomer(Database &db, const QString &from, const QString &to)
+{
+    if (!isRename(from, to)) return;
+    carry(db, {{u"销售总表", u"客户名称"}}, from, to);
+    carryMoneyDocuments(db, QStringLiteral("收款单"), from, to);
+    announceChange(db, ChangeNotices::Sales | ChangeNotices::MasterData, QStringLiteral("批发客户资料"));
+}
+
+void refuseSupplierDelete(Database &db, const QString &name)
+{
+    refusePartnerDelete(db, QStringLiteral("供货商"), QStringLiteral("供货商名称"), QStringLiteral("付款单"),
+                        QStringLiteral("供货商"), name);
+}
+
+void refuseCustomerDelete(Database &db, const QString &name)
+{
+    refusePartnerDelete(db, QStringLiteral("批发客户资料"), QStringLiteral("客户名称"), QStringLiteral("收款单"),
+                        QStringLiteral("客户"), name);
 }
 
 void deleteArticleReferences(Database &db, qint64 article, const QString &articleName)

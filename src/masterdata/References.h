@@ -30,8 +30,17 @@ void refuseWarehouseDelete(Database &db, const QString &name);
 // and so does the session of an operator of that branch once it is stored.
 void renameBranch(Database &db, const QString &from, const QString &to);
 
-// The supplier named from is now named to: the purchase documents that name it follow.
+// The supplier named from is now named to: the purchase documents and the
+// payments (付款单) that name it follow.
 void renameSupplier(Database &db, const QString &from, const QString &to);
+// The wholesale customer named from is now named to: the wholesales and the
+// receipts of money (收款单) that name it follow.
+void renameCustomer(Database &db, const QString &from, const QString &to);
+// A supplier or wholesale customer may be deleted only while no payment or
+// receipt of money names it (unless another row of the same name remains, which
+// the documents then still name).
+void refuseSupplierDelete(Database &db, const QString &name);
+void refuseCustomerDelete(Database &db, const QString &name);
 
 // Before an article is deleted: refused while it has stock or is named in a
 // purchase, count, wholesale, transfer or sale line; otherwise its barcodes, its size and

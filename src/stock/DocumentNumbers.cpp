@@ -23,6 +23,8 @@ const KindInfo &info(DocumentKind k)
         {u"PF", 4, u"销售总表", u"销售单号"},
         {u"DB", 2, u"调拨总表", u"单据编号"},
         {u"JB", 2, u"交班记录", u"交班编号"},
+        {u"FK", 2, u"收付款单", u"单据编号"},
+        {u"SK", 2, u"收付款单", u"单据编号"},
     };
     return kinds[int(k)];
 }

@@ -6,14 +6,24 @@
 #include <QString>
 
 // The kinds of numbered documents, each counted on its own per day.
-enum class DocumentKind { PurchaseReceipt, PurchaseReturn, StockCount, RetailSale, Wholesale, Transfer, ShiftClose };
+enum class DocumentKind {
+    PurchaseReceipt,
+    PurchaseReturn,
+    StockCount,
+    RetailSale,
+    Wholesale,
+    Transfer,     // stock moved between warehouses (库存调拨)
+    ShiftClose,   // a cashier's shift handed over (交班)
+    Payment,      // money paid to a supplier (付款单)
+    Collection    // money received from a wholesale customer (收款单)
+};
 
 struct DocumentNumber {
     QString auxiliary;   // "yyyyMMdd" + the day's counter: "2026121101", "202612110001"
     QString number;      // the kind's prefix + auxiliary: "JH2026121101", "LS202612110001"
 };
 
-// The kind's number prefix ("JH", "TH", "PD", "LS", "PF", "DB", "JB") and counter digits (2 or 4).
+// The kind's number prefix ("JH", "TH", "PD", "LS", "PF", "DB", "JB", "FK", "SK") and counter digits (2 or 4).
 QString documentPrefix(DocumentKind kind);
 int counterDigits(DocumentKind kind);
 

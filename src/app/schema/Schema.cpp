@@ -6,7 +6,7 @@
 
 namespace schema {
 
-const char *const kSchemaVersion = "201306010044";
+const char *const kSchemaVersion = "201306010049";
 
 namespace {
 
@@ -37,13 +37,13 @@ const char *const kMain[] = {
     "零售会员: id A, 客户类型 T, 客户地区 T, 联系电话 T, 客户姓名 T, 客户单位 T, 身份证号 T, 生日 D, 联系地址 T, 客户备注 T, 信用等级 T, 购物次数 N, 购物金额 C, 积分 N, 手工编码 T, 黑名单 T, QQ T, 帐户余额 C, 生日月 I, 生日日 I; index 手工编码, index 客户姓名, index 客户地区",
     "客户类型: id A, 客户类型 T, 折扣率 N",
     "区域: id A, 区域 T",
-    "批发客户资料: id A, 客户名称 T, 联系人 T, 联系电话 T, 联系地址 T, 我方应收金额 C, 备注 T; index 客户名称",
-    "供货商: id A, 供货商名称 T, 联系人 T, 联系电话 T, 联系地址 T, 我方应付金额 C, 备注 T; index 供货商名称",
+    "批发客户资料: id A, 客户名称 T, 联系人 T, 联系电话 T, 联系地址 T, 我方应收金额 C, 备注 T, 期初应收 C; index 客户名称",
+    "供货商: id A, 供货商名称 T, 联系人 T, 联系电话 T, 联系地址 T, 我方应付金额 C, 备注 T, 期初应付 C; index 供货商名称",
     // Stock ledgers
     "库存总表: id A, 商品编码 I, 库房名称 T, 商品名称 T, 货号 T, 数量 N; unique 商品编码+库房名称, index 库房名称+商品编码, index 货号",
     "库存尺码表: id A, 商品编码 I, 库房名称 T, 商品尺码 T, 颜色 T, 数量 N, 商品名称 T, 商品条码 T, 货号 T; unique 商品编码+库房名称+商品尺码+颜色, index 库房名称+商品编码, index 商品条码, index 货号",
     // Purchase documents
-    "出库入库总表: id A, 单据编号 T, 货单辅助编号 T, 单据类型 T, 填表日期 D, 库房名称 T, 供货商 T, 应付货款 C, 实付货款 C, 经手员工 T, 备注 T; unique 单据编号, index 货单辅助编号, index 填表日期",
+    "出库入库总表: id A, 单据编号 T, 货单辅助编号 T, 单据类型 T, 填表日期 D, 库房名称 T, 供货商 T, 应付货款 C, 实付货款 C, 经手员工 T, 备注 T; unique 单据编号, index 货单辅助编号, index 填表日期, index 供货商+填表日期",
     "出库入库明细表: id A, 单据编号 T, 填表日期 D, 库房名称 T, 经手员工 T, 单据类型 T, 商品编码 I, 商品名称 T, 货号 T, 数量 N, 进价 C, 金额 C, 临时码 T; index 单据编号, index 商品编码, index 临时码",
     "入库尺码明细表: id A, 单据编号 T, 商品编码 I, 尺码 T, 颜色 T, 数量 N, 临时码 T, 货号 T, 商品名称 T, 商品条码 T; index 单据编号, index 商品编码, index 临时码",
     // Stock transfers between warehouses: one header per transfer, one line per
@@ -59,6 +59,8 @@ const char *const kMain[] = {
     "批发明细表: id A, 单据编号 T, 填表日期 D, 库房名称 T, 经手员工 T, 单据类型 T, 商品编码 I, 商品名称 T, 货号 T, 数量 N, 进价 C, 金额 C; index 单据编号, index 填表日期, index 商品编码",
     // Shift closes: one row per shift of an operator, open until 交班时间 is set
     "交班记录: id A, 交班编号 T, 操作员 T, 开班时间 D, 交班时间 D, 备用金 C, 现金收入 C, 现金退款 C, 储值支付 C, 信用卡收取 C, 代金卷 C, 签单金额 C, 销售金额 C, 销售笔数 I, 退货笔数 I, 应有现金 C, 实点现金 C, 差额 C; unique 交班编号, index 操作员+交班时间, index 交班时间",
+    // Money paid to suppliers (付款单) and received from wholesale customers (收款单)
+    "收付款单: id A, 单据编号 T, 单据类型 T, 日期 D, 往来单位 T, 金额 C, 付款方式 T, 经手员工 T, 备注 T, 操作员 T, 录入时间 D; unique 单据编号, index 往来单位+日期, index 日期",
     // Histories
     "充值记录: id A, 客户编号 I, 客户姓名 T, 客户类型 T, 客户地区 T, 联系电话 T, 充值前余额 C, 充值金额 C, 充值后余额 C, 充值时间 D; index 客户编号, index 充值时间",
     "积分兑换记录: id A, 客户编号 I, 客户姓名 T, 兑换日期 D, 兑换礼品 T, 兑换积分 N, 备注 T; index 客户编号",

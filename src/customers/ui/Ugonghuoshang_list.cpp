@@ -1,5 +1,6 @@
 #include "customers/ui/Ugonghuoshang_list.h"
 
+#include "customers/Accounts.h"
 #include "masterdata/References.h"
 
 namespace {
@@ -21,10 +22,20 @@ PatternList::Options options()
 
 TFgonghuoshang_list::TFgonghuoshang_list(QWidget *parent) : PatternList(options(), parent)
 {
-    // Purchase documents store the supplier's name.
     list().setRowHook([](Database &db, const RecordList::RowChange &c) {
-        if (c.kind == RecordList::RowChange::Kind::Update)
-            references::renameSupplier(db, c.before.value(QStringLiteral("供货商名称")).toString(),
-                                       c.after.value(QStringLiteral("供货商名称")).toString());
+        const QString name = QStringLiteral("供货商名称");
+        switch (c.kind) {
+        case RecordList::RowChange::Kind::Insert:
+            // The balance typed for a new supplier is its opening balance.
+            accounts::keepOpeningBalance(db, accounts::Side::Supplier, c.key);
+            break;
+        case RecordList::RowChange::Kind::Update:
+            // Purchase documents and payments store the supplier's name.
+            references::renameSupplier(db, c.before.value(name).toString(), c.after.value(name).toString());
+            break;
+        case RecordList::RowChange::Kind::Delete:
+            references::refuseSupplierDelete(db, c.before.value(name).toString());
+            break;
+        }
     });
 }

@@ -1,5 +1,8 @@
 #include "customers/ui/Upifa_kehu_list.h"
 
+#include "customers/Accounts.h"
+#include "masterdata/References.h"
+
 namespace {
 
 PatternList::Options options()
@@ -17,4 +20,22 @@ PatternList::Options options()
 
 } // namespace
 
-TFpifa_kehu_list::TFpifa_kehu_list(QWidget *parent) : PatternList(options(), parent) {}
+TFpifa_kehu_list::TFpifa_kehu_list(QWidget *parent) : PatternList(options(), parent)
+{
+    list().setRowHook([](Database &db, const RecordList::RowChange &c) {
+        const QString name = QStringLiteral("客户名称");
+        switch (c.kind) {
+        case RecordList::RowChange::Kind::Insert:
+            // The balance typed for a new customer is its opening balance.
+            accounts::keepOpeningBalance(db, accounts::Side::Customer, c.key);
+            break;
+        case RecordList::RowChange::Kind::Update:
+            // Wholesales and receipts of money store the customer's name.
+            references::renameCustomer(db, c.before.value(name).toString(), c.after.value(name).toString());
+            break;
+        case RecordList::RowChange::Kind::Delete:
+            references::refuseCustomerDelete(db, c.before.value(name).toString());
+            break;
+        }
+    });
+}

@@ -1,5 +1,6 @@
 #include "tools/demoshop/DemoShop.h"
 
+#include "customers/Accounts.h"
 #include "masterdata/BarcodeGenerator.h"
 #include "stock/DocumentNumbers.h"
 #include "stock/StockLedger.h"
@@ -272,6 +273,9 @@ struct DemoShop::Impl {
         makePeople();
         writeSales();
         writePeople();
+        // The generated balances are the partners' opening balances, apart from
+        // what the generated documents explain.
+        accounts::storeUnexplainedOpeningBalances(db);
         countStockRows();
         if (db.isSqlite())
             db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
