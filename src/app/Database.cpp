@@ -225,6 +225,38 @@ void Database::ensureConnected()
     ++generation_;
 }
 
+void Database::close()
+{
+    if (depth_ > 0) throw DbError(QStringLiteral("事务进行中，不能关闭数据库连接"));
+    QSqlDatabase h = handle();
+    if (h.isOpen()) h.close();
+}
+
+void Database::reopen()
+{
+    if (depth_ > 0) throw DbError(QStringLiteral("事务进行中，不能重新打开数据库连接"));
+    close();
+    const QString fresh = nextConnectionName(isSqlite() ? "sqlite" : "pg");
+    QSqlDatabase h = QSqlDatabase::cloneDatabase(name_, fresh);
+    if (!h.open()) {
+        const QSqlError e = h.lastError();
+        h = QSqlDatabase();
+        QSqlDatabase::removeDatabase(fresh);
+        throw DbError(errorText(e), isSqlite() ? DbError::Kind::Statement : DbError::Kind::ConnectionLost,
+                      e.nativeErrorCode());
+    }
+    retired_ << name_;
+    name_ = fresh;
+    broken_ = false;
+    ++generation_;
+    if (isSqlite()) {
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    } else {
+        execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    }
+}
+
 bool Database::tableExists(const QString &table)
 {
     Query q(*this);

@@ -11,9 +11,14 @@
 //   ... receipts <temp.mdb> <count> <warehouse> <supplier> <barcode>...
 //       (instead of <docs>: <count> purchase receipts, each of the barcodes scanned
 //       once, posted by the receipt posting; prints "POSTED <number>" after each)
+//   qv_post_probe restore <data.mdb> <backup> <step>
+//       restores the backup over data.mdb as the backup window does and kills itself
+//       with SIGKILL when the restore reaches step <step> (0 = checked ... 5 = reopened;
+//       -1: never); prints "STEP <n>" before each step's kill point and "RESTORED" at the end
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
+#include "admin/ShopBackup.h"
 #include "app/Database.h"
 #include "app/schema/Schema.h"
 #include "sales/Cart.h"
@@ -26,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -114,6 +120,23 @@ void receipts(Database &db, const QString &tempPath, int count, const QString &w
     }
 }
 
+// A restore that dies at a chosen step, as a power cut or a killed program would.
+int restore(const QString &shopFile, const QString &backup, int killAt)
+{
+    std::unique_ptr<Database> main = Database::openSqlite(shopFile);
+    admin::SqliteRestore r(shopFile, backup, [killAt](admin::RestoreStep s) {
+        std::printf("STEP %d\n", int(s));
+        std::fflush(stdout);
+        if (int(s) == killAt) std::raise(SIGKILL);
+    });
+    r.prepare();
+    r.keepSafetyCopy();
+    r.replace(*main);
+    std::printf("RESTORED\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,6 +144,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     try {
+        if (a.value(1) == u"restore") return restore(a.value(2), a.value(3), a.value(4).toInt());
         std::unique_ptr<Database> db;
         int next;
         if (a.value(1) == u"sqlite") {
@@ -158,6 +182,9 @@ int main(int argc, char **argv)
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (const admin::MaintenanceError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
