@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 
 namespace {
 
@@ -109,7 +110,12 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams &p)
     h.setUserName(p.user);
     h.setPassword(p.password);
     h.setDatabaseName(p.database);
-    h.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    // The workstation is named on the server (pg_stat_activity), so a restore that
+    // must wait for the others can say who they are. The server keeps ASCII only.
+    QString station = QSysInfo::machineHostName();
+    station.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
+    const QString appName = station.isEmpty() ? QStringLiteral("Quenvar") : QStringLiteral("Quenvar-") + station;
+    h.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=") + appName);
     // Numeric columns come back as exact text, never as binary doubles.
     h.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!h.open())

@@ -166,12 +166,12 @@ TEST(BackupWindow, TheServerDatabaseMakesTheRoundTripWhenNoOtherWorkstationIsCon
         other.setUserName(server.user);
         other.setPassword(server.password);
         other.setDatabaseName(shop.pgDatabase());
-        other.setConnectOptions(S("application_name=收银台2"));
+        other.setConnectOptions(S("application_name=till-2"));   // the server keeps ASCII names only
         ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
         files.next = dump;
         ASSERT_TRUE(click(&w, S("Button2")));
         ASSERT_EQ(h.msgs.errors.size(), 1) << h.msgs.all.join(u'\n').toStdString();
-        EXPECT_TRUE(h.msgs.errors[0].contains(S("收银台2"))) << h.msgs.errors[0].toStdString();
+        EXPECT_TRUE(h.msgs.errors[0].contains(S("till-2 (127.0.0.1)"))) << h.msgs.errors[0].toStdString();
         EXPECT_EQ(articles(S("备份后")), 1);
         other.close();
     }
