@@ -8,6 +8,7 @@
 #include "app/IniFile.h"
 #include "app/Session.h"
 #include "app/Udm.h"
+#include "app/ui/Umain.h"
 #include "support/Harness.h"
 
 #include <QDate>
@@ -229,4 +230,22 @@ TEST(BackupWindow, AMissingClientToolIsToldWithThePackageThatBringsIt)
     EXPECT_TRUE(h.msgs.infos.isEmpty());
     EXPECT_TRUE(filesLike(shop, S("服务器备份*")).isEmpty());
     EXPECT_EQ(lastBackupDate(shop), QString());
+}
+
+TEST(BackupWindow, TheMenuEntriesOpenItWithTheirOwnButtonOnly)
+{
+    TestShop shop;
+    Harness h;
+    TFmain main;
+    QList<QPair<bool, bool>> seen;
+    for (int i = 0; i < 2; ++i)
+        h.modal.on(S("Tshujv_guanli"), [&](QDialog &w) {
+            seen << qMakePair(child<QPushButton>(&w, S("Button1"))->isEnabled(),
+                              child<QPushButton>(&w, S("Button2"))->isEnabled());
+        });
+    ASSERT_TRUE(click(&main, S("N37")));
+    ASSERT_TRUE(click(&main, S("N38")));
+    EXPECT_EQ(h.modal.opened, (QStringList{S("Tshujv_guanli"), S("Tshujv_guanli")}));
+    EXPECT_EQ(seen, (QList<QPair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_TRUE(h.msgs.all.isEmpty());
 }
