@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 
 namespace {
 
@@ -109,7 +110,12 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams &p)
     h.setUserName(p.user);
     h.setPassword(p.password);
     h.setDatabaseName(p.database);
-    h.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    // The workstation is named on the server (pg_stat_activity), so a restore that
+    // must wait for the others can say who they are. The server keeps ASCII only.
+    QString station = QSysInfo::machineHostName();
+    station.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
+    const QString appName = station.isEmpty() ? QStringLiteral("Quenvar") : QStringLiteral("Quenvar-") + station;
+    h.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=") + appName);
     // Numeric columns come back as exact text, never as binary doubles.
     h.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!h.open())
@@ -223,6 +229,38 @@ void Database::ensureConnected()
     name_ = fresh;
     broken_ = false;
     ++generation_;
+}
+
+void Database::close()
+{
+    if (depth_ > 0) throw DbError(QStringLiteral("事务进行中，不能关闭数据库连接"));
+    QSqlDatabase h = handle();
+    if (h.isOpen()) h.close();
+}
+
+void Database::reopen()
+{
+    if (depth_ > 0) throw DbError(QStringLiteral("事务进行中，不能重新打开数据库连接"));
+    close();
+    const QString fresh = nextConnectionName(isSqlite() ? "sqlite" : "pg");
+    QSqlDatabase h = QSqlDatabase::cloneDatabase(name_, fresh);
+    if (!h.open()) {
+        const QSqlError e = h.lastError();
+        h = QSqlDatabase();
+        QSqlDatabase::removeDatabase(fresh);
+        throw DbError(errorText(e), isSqlite() ? DbError::Kind::Statement : DbError::Kind::ConnectionLost,
+                      e.nativeErrorCode());
+    }
+    retired_ << name_;
+    name_ = fresh;
+    broken_ = false;
+    ++generation_;
+    if (isSqlite()) {
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    } else {
+        execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    }
 }
 
 bool Database::tableExists(const QString &table)

@@ -94,6 +94,13 @@ public:
     [[noreturn]] void raise(const QSqlError &error);
     bool tableExists(const QString &table);
 
+    // Closes the connection and opens it afresh on the same file or server database
+    // (after a restore replaced what it points at). Queries prepare themselves again
+    // on the new connection, as after a lost connection. close() alone lets an SQLite
+    // file be replaced on disk; reopen() after it opens it again. Throws DbError.
+    void close();
+    void reopen();
+
     // Transactions (use Transaction below rather than these directly). Guards nest:
     // only the outermost one begins, commits or rolls back. An inner guard that is
     // abandoned marks the whole transaction rollback-only, and the outermost commit

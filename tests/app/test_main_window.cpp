@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, EntriesOpenTheirWindowsOrSayTheyAreNotThereYet)
     main.applyAvailability();
     EXPECT_TRUE(child<QToolButton>(&main, QStringLiteral("ToolButton4"))->isEnabled());
     EXPECT_EQ(child<QAction>(&main, QStringLiteral("N18"))->toolTip(), QStringLiteral("销售查询"));
-    EXPECT_FALSE(enabled(main, "N39"));
+    EXPECT_TRUE(enabled(main, "N39"));   // the old-data upgrade needs no window of its own
     EXPECT_TRUE(child<QMenu>(&main, QStringLiteral("N2"))->toolTipsVisible());
     EXPECT_TRUE(h.modal.opened.isEmpty());
 

@@ -1,5 +1,7 @@
 #include "app/ui/Umain.h"
 
+#include "admin/ui/Ulaoshujv_shengji.h"
+
 #include "app/Login.h"
 #include "app/PoleDisplay.h"
 #include "app/Session.h"
@@ -248,10 +250,7 @@ void TFmain::buildMenus()
     connect(entry(N6, "N7", QStringLiteral("帮助"), nullptr), &QAction::triggered, this, &TFmain::N7Click);
     entry(N6, "N4", QStringLiteral("关于"), "Tabout");
     connect(entry(N6, "N5", QStringLiteral("退出"), nullptr), &QAction::triggered, this, &TFmain::N5Click);
-    QAction *N39 = entry(N6, "N39", QStringLiteral("老数据升级"), nullptr);
-    // The old-data upgrade is not part of this program yet.
-    markWindow(N39, QStringLiteral("Tlaoshujv_shengji"));
-    connect(N39, &QAction::triggered, this, &TFmain::N39Click);
+    connect(entry(N6, "N39", QStringLiteral("老数据升级"), nullptr), &QAction::triggered, this, &TFmain::N39Click);
 }
 
 void TFmain::buildToolBar()
@@ -757,7 +756,7 @@ void TFmain::openDataManagement(bool backup)
 void TFmain::N37Click() { openDataManagement(true); }
 void TFmain::N38Click() { openDataManagement(false); }
 
-void TFmain::N39Click() { notYetProvided(); }
+void TFmain::N39Click() { runOldDataUpgrade(this); }
 
 void TFmain::Timer_duanxinTimer()
 {

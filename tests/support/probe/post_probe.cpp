@@ -19,9 +19,14 @@
 //       (instead of <docs>: a till with the sale on its screen: reads it, prints READY,
 //       waits until <goFile> exists, then takes <quantity> pieces of its first line
 //       back into "总仓"; prints "RETURNED <number>" or "REFUSED <reason>")
+//   qv_post_probe restore <data.mdb> <backup> <step>
+//       restores the backup over data.mdb as the backup window does and kills itself
+//       with SIGKILL when the restore reaches step <step> (0 = checked ... 5 = reopened;
+//       -1: never); prints "STEP <n>" before each step's kill point and "RESTORED" at the end
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
+#include "admin/ShopBackup.h"
 #include "app/Database.h"
 #include "app/schema/Schema.h"
 #include "sales/Cart.h"
@@ -37,6 +42,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -160,6 +166,23 @@ void giveBack(Database &db, const QString &saleNumber, const QString &quantity, 
     std::fflush(stdout);
 }
 
+// A restore that dies at a chosen step, as a power cut or a killed program would.
+int restore(const QString &shopFile, const QString &backup, int killAt)
+{
+    std::unique_ptr<Database> main = Database::openSqlite(shopFile);
+    admin::SqliteRestore r(shopFile, backup, [killAt](admin::RestoreStep s) {
+        std::printf("STEP %d\n", int(s));
+        std::fflush(stdout);
+        if (int(s) == killAt) std::raise(SIGKILL);
+    });
+    r.prepare();
+    r.keepSafetyCopy();
+    r.replace(*main);
+    std::printf("RESTORED\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,6 +190,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     try {
+        if (a.value(1) == u"restore") return restore(a.value(2), a.value(3), a.value(4).toInt());
         std::unique_ptr<Database> db;
         int next;
         if (a.value(1) == u"sqlite") {
@@ -213,6 +237,9 @@ int main(int argc, char **argv)
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (const admin::MaintenanceError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
