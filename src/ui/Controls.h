@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,16 @@ W *named(QWidget *parent, const QString &name)
     auto *w = new W(parent);
     w->setObjectName(name);
     return w;
+}
+
+// A date field as every document and query window shows it: a calendar to pick
+// from, the date written as 2026-12-11.
+inline QDateEdit *datePicker(QWidget *parent, const QString &name)
+{
+    auto *d = named<QDateEdit>(parent, name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
 }
 
 } // namespace controls

@@ -36,9 +36,7 @@ MoneyDocumentWindow::MoneyDocumentWindow(accounts::Side side, const QString &cla
     auto *hl = new QHBoxLayout(head);
     auto *f1 = new QFormLayout;
     auto *f2 = new QFormLayout;
-    dp1 = named<QDateEdit>(head, QStringLiteral("dp1"));
-    dp1->setCalendarPopup(true);
-    dp1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dp1 = controls::datePicker(head, QStringLiteral("dp1"));
     ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(180);
     Edit5 = named<QLineEdit>(head, QStringLiteral("Edit5"));

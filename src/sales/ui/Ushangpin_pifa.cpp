@@ -84,9 +84,7 @@ TFshangpin_pifa::TFshangpin_pifa(QWidget *parent) : QDialog(parent)
     auto *hl = new QHBoxLayout(head);
     auto *f1 = new QFormLayout;
     auto *f2 = new QFormLayout;
-    dp1 = named<QDateEdit>(head, QStringLiteral("dp1"));
-    dp1->setCalendarPopup(true);
-    dp1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dp1 = controls::datePicker(head, QStringLiteral("dp1"));
     ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox2 = named<QComboBox>(head, QStringLiteral("ComboBox2"));

@@ -9,6 +9,7 @@
 #include "stock/ui/Uxiugai_rukudan.h"
 #include "stock/ui/Uruku.h"
 #include "stock/ui/Uruku_support.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -37,15 +38,6 @@ namespace {
 Database &mainDb() { return DM->ADOConnection1; }
 Database &tempDb() { return DM->ADOtemp; }
 StockInEntry entry() { return StockInEntry(mainDb(), tempDb()); }
-
-QDateEdit *datePicker(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
 
 QComboBox *combo(QWidget *parent, const QString &name, bool editable)
 {
@@ -79,7 +71,7 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
     entryPage->setObjectName(QStringLiteral("TabSheet1"));
     auto *ev = new QVBoxLayout(entryPage);
     auto *head = new QHBoxLayout;
-    dp1 = datePicker(entryPage, QStringLiteral("dp1"));
+    dp1 = controls::datePicker(entryPage, QStringLiteral("dp1"));
     ComboBox1 = combo(entryPage, QStringLiteral("ComboBox1"), true);
     ComboBox2 = combo(entryPage, QStringLiteral("ComboBox2"), false);
     Button7 = stockinui::button(entryPage, QStringLiteral("Button7"), QStringLiteral("商品资料编辑"));

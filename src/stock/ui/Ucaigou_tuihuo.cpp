@@ -50,9 +50,7 @@ TFcaigou_tuihuo::TFcaigou_tuihuo(QWidget *parent) : QDialog(parent)
     auto *hl = new QHBoxLayout(head);
     auto *f1 = new QFormLayout;
     auto *f2 = new QFormLayout;
-    dp1 = named<QDateEdit>(head, QStringLiteral("dp1"));
-    dp1->setCalendarPopup(true);
-    dp1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dp1 = controls::datePicker(head, QStringLiteral("dp1"));
     ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));   // a list: only warehouses of the branch
     ComboBox2 = named<QComboBox>(head, QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);

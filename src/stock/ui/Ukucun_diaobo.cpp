@@ -38,18 +38,11 @@
 namespace {
 
 using controls::button;
+using controls::datePicker;
 using controls::named;
 
 Database &mainDb() { return DM->ADOConnection1; }
 Database &tempDb() { return DM->ADOtemp; }
-
-QDateEdit *datePicker(QWidget *parent, const QString &name)
-{
-    auto *d = named<QDateEdit>(parent, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
 
 QLabel *footer(QWidget *parent, const QString &name)
 {
