@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -36,6 +39,24 @@ inline QDateEdit *datePicker(QWidget *parent, const QString &name)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
+}
+
+// The "单据信息" group of a document window: two columns of labelled fields,
+// sharing the width.
+struct DocumentHeader {
+    QGroupBox *box;
+    QFormLayout *left;
+    QFormLayout *right;
+};
+inline DocumentHeader documentHeader(QWidget *parent)
+{
+    auto *box = new QGroupBox(QStringLiteral("单据信息"), parent);
+    auto *row = new QHBoxLayout(box);
+    auto *left = new QFormLayout;
+    auto *right = new QFormLayout;
+    row->addLayout(left, 1);
+    row->addLayout(right, 1);
+    return {box, left, right};
 }
 
 } // namespace controls

@@ -32,10 +32,7 @@ MoneyDocumentWindow::MoneyDocumentWindow(accounts::Side side, const QString &cla
     setWindowTitle(caption);
     auto *outer = new QVBoxLayout(this);
 
-    auto *head = new QGroupBox(QStringLiteral("单据信息"), this);
-    auto *hl = new QHBoxLayout(head);
-    auto *f1 = new QFormLayout;
-    auto *f2 = new QFormLayout;
+    const auto [head, f1, f2] = controls::documentHeader(this);
     dp1 = controls::datePicker(head, QStringLiteral("dp1"));
     ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(180);
@@ -56,8 +53,6 @@ MoneyDocumentWindow::MoneyDocumentWindow(accounts::Side side, const QString &cla
     f2->addRow(supplier ? QStringLiteral("付款方式") : QStringLiteral("收款方式"), ComboBox2);
     f2->addRow(QStringLiteral("经手员工"), ComboBox3);
     f2->addRow(QStringLiteral("备注"), Edit4);
-    hl->addLayout(f1, 1);
-    hl->addLayout(f2, 1);
     outer->addWidget(head);
     auto *ops = new QHBoxLayout;
     Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("保存"));

@@ -80,10 +80,7 @@ TFshangpin_pifa::TFshangpin_pifa(QWidget *parent) : QDialog(parent)
     // 填写商品批发单
     auto *entry = named<QWidget>(PageControl1, QStringLiteral("TabSheet1"));
     auto *ev = new QVBoxLayout(entry);
-    auto *head = new QGroupBox(QStringLiteral("单据信息"), entry);
-    auto *hl = new QHBoxLayout(head);
-    auto *f1 = new QFormLayout;
-    auto *f2 = new QFormLayout;
+    const auto [head, f1, f2] = controls::documentHeader(entry);
     dp1 = controls::datePicker(head, QStringLiteral("dp1"));
     ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
@@ -101,8 +98,6 @@ TFshangpin_pifa::TFshangpin_pifa(QWidget *parent) : QDialog(parent)
     f2->addRow(QStringLiteral("实付货款"), Edit3);
     f2->addRow(QStringLiteral("经手员工"), ComboBox3);
     f2->addRow(QStringLiteral("货单备注"), Edit4);
-    hl->addLayout(f1, 1);
-    hl->addLayout(f2, 1);
     ev->addWidget(head);
     DBGridEh1 = named<QTableView>(entry, QStringLiteral("DBGridEh1"));
     ev->addWidget(DBGridEh1, 1);

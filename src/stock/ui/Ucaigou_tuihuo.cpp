@@ -46,10 +46,7 @@ TFcaigou_tuihuo::TFcaigou_tuihuo(QWidget *parent) : QDialog(parent)
     // 填写出库单
     auto *entry = named<QWidget>(PageControl1, QStringLiteral("TabSheet1"));
     auto *ev = new QVBoxLayout(entry);
-    auto *head = new QGroupBox(QStringLiteral("单据信息"), entry);
-    auto *hl = new QHBoxLayout(head);
-    auto *f1 = new QFormLayout;
-    auto *f2 = new QFormLayout;
+    const auto [head, f1, f2] = controls::documentHeader(entry);
     dp1 = controls::datePicker(head, QStringLiteral("dp1"));
     ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));   // a list: only warehouses of the branch
     ComboBox2 = named<QComboBox>(head, QStringLiteral("ComboBox2"));
@@ -66,8 +63,6 @@ TFcaigou_tuihuo::TFcaigou_tuihuo(QWidget *parent) : QDialog(parent)
     f2->addRow(QStringLiteral("实付货款"), Edit3);
     f2->addRow(QStringLiteral("经手员工"), ComboBox3);
     f2->addRow(QStringLiteral("货单备注"), Edit4);
-    hl->addLayout(f1, 1);
-    hl->addLayout(f2, 1);
     ev->addWidget(head);
 
     auto *ops = new QHBoxLayout;

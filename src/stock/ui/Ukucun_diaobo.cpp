@@ -76,10 +76,7 @@ TFkucun_diaobo::TFkucun_diaobo(QWidget *parent) : QDialog(parent)
     // ---- entry page
     auto *entry = named<QWidget>(PageControl1, QStringLiteral("TabSheet1"));
     auto *ev = new QVBoxLayout(entry);
-    auto *head = new QGroupBox(QStringLiteral("单据信息"), entry);
-    auto *hl = new QHBoxLayout(head);
-    auto *f1 = new QFormLayout;
-    auto *f2 = new QFormLayout;
+    const auto [head, f1, f2] = controls::documentHeader(entry);
     dp1 = datePicker(head, QStringLiteral("dp1"));
     ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));   // the operator's warehouses
     ComboBox2 = named<QComboBox>(head, QStringLiteral("ComboBox2"));   // every warehouse
@@ -92,8 +89,6 @@ TFkucun_diaobo::TFkucun_diaobo(QWidget *parent) : QDialog(parent)
     f1->addRow(QStringLiteral("调入库房"), ComboBox2);
     f2->addRow(QStringLiteral("经手员工"), ComboBox3);
     f2->addRow(QStringLiteral("备注"), Edit4);
-    hl->addLayout(f1, 1);
-    hl->addLayout(f2, 1);
     ev->addWidget(head);
 
     auto *ops = new QHBoxLayout;
