@@ -6,6 +6,7 @@
 #include "app/Database.h"
 #include "app/ServerSetup.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -82,6 +83,29 @@ public:
     }
     void begin() { exec(sqlite_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
     void commit() { exec(QStringLiteral("COMMIT")); }
+    // Begins a posting as the program does: the write lock on SQLite, the postings
+    // lock on the server.
+    void beginPosting()
+    {
+        begin();
+        if (!sqlite_) exec(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
+    }
+    struct Number {
+        QString auxiliary;   // the day and its counter
+        QString number;      // the prefix and the auxiliary
+    };
+    // The day's next number of a document kind, drawn by hand from its table.
+    Number nextNumber(const QString &table, const QString &column, const QString &prefix, int digits, const QDate &day)
+    {
+        const QString d = day.toString(QStringLiteral("yyyyMMdd"));
+        QSqlQuery &q = run(QStringLiteral("select %1 from %2 where %1>=? and %1<? order by length(%1) desc, %1 desc limit 1")
+                               .arg(column, table),
+                           {prefix + d, prefix + day.addDays(1).toString(QStringLiteral("yyyyMMdd"))});
+        const qint64 counter = q.next() ? q.value(0).toString().mid(prefix.size() + 8).toLongLong() : 0;
+        q.finish();
+        const QString aux = d + QStringLiteral("%1").arg(counter + 1, digits, 10, QLatin1Char('0'));
+        return {aux, prefix + aux};
+    }
     QSqlDatabase &db() { return db_; }
 
 private:

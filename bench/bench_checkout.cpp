@@ -138,19 +138,8 @@ QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.date();
-    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
-    main.begin();
-    if (!main.sqlite()) main.exec(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
-    qint64 counter = 0;
-    {
-        QSqlQuery &q = main.run(QStringLiteral("select 销售单号 from 销售总表 where 销售单号>=? and 销售单号<? "
-                                               "order by length(销售单号) desc, 销售单号 desc limit 1"),
-                                {QStringLiteral("LS") + day, QStringLiteral("LS") + today.addDays(1).toString(QStringLiteral("yyyyMMdd"))});
-        if (q.next()) counter = q.value(0).toString().mid(10).toLongLong();
-        q.finish();
-    }
-    const QString aux = day + QStringLiteral("%1").arg(counter + 1, 4, 10, QLatin1Char('0'));
-    const QString number = QStringLiteral("LS") + aux;
+    main.beginPosting();
+    const auto [aux, number] = main.nextNumber(QStringLiteral("销售总表"), QStringLiteral("销售单号"), QStringLiteral("LS"), 4, today);
     const QVariant at = main.sqlite() ? QVariant(sqlvalue::momentText(now)) : QVariant(now);
     main.run(QStringLiteral("insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员) "
                             "values (?,?,?,?,0,?,0,0,null,?,null,'否','',0,'零售','')"),

@@ -124,19 +124,9 @@ QString bareReceipt(Bare &main, Bare &temp, const QString &warehouse, const QStr
                           z.value(QStringLiteral("商品条码")).toString(), z.value(QStringLiteral("数量"))});
     }
     const QDate today = QDate::currentDate();
-    const QString day = today.toString(QStringLiteral("yyyyMMdd")), dayText = sqlvalue::dayText(today);
-    main.begin();
-    if (!main.sqlite()) main.exec(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
-    qint64 counter = 0;
-    {
-        QSqlQuery &q = main.run(QStringLiteral("select 单据编号 from 出库入库总表 where 单据编号>=? and 单据编号<? "
-                                               "order by length(单据编号) desc, 单据编号 desc limit 5"),
-                                {QStringLiteral("JH") + day, QStringLiteral("JH") + today.addDays(1).toString(QStringLiteral("yyyyMMdd"))});
-        if (q.next()) counter = q.value(0).toString().mid(10).toLongLong();
-        q.finish();
-    }
-    const QString aux = day + QStringLiteral("%1").arg(counter + 1, 2, 10, QLatin1Char('0'));
-    const QString number = QStringLiteral("JH") + aux;
+    const QString dayText = sqlvalue::dayText(today);
+    main.beginPosting();
+    const auto [aux, number] = main.nextNumber(QStringLiteral("出库入库总表"), QStringLiteral("单据编号"), QStringLiteral("JH"), 2, today);
     main.run(QStringLiteral("insert into 出库入库总表 (单据编号,填表日期,库房名称,应付货款,实付货款,经手员工,备注,单据类型,货单辅助编号,供货商) "
                             "values (?,?,?,?,?,?,?,?,?,?)"),
              {number, dayText, warehouse, QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QStringLiteral("采购入库"), aux, supplier});

@@ -112,19 +112,8 @@ QString bareTransfer(Bare &main, Bare &temp, const QString &source, const QStrin
         q.finish();
     }
     const QDate today = QDate::currentDate();
-    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
-    main.begin();
-    if (!main.sqlite()) main.exec(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
-    qint64 counter = 0;
-    {
-        QSqlQuery &q = main.run(QStringLiteral("select 单据编号 from 调拨总表 where 单据编号>=? and 单据编号<? "
-                                               "order by length(单据编号) desc, 单据编号 desc limit 5"),
-                                {QStringLiteral("DB") + day, QStringLiteral("DB") + today.addDays(1).toString(QStringLiteral("yyyyMMdd"))});
-        if (q.next()) counter = q.value(0).toString().mid(10).toLongLong();
-        q.finish();
-    }
-    const QString aux = day + QStringLiteral("%1").arg(counter + 1, 2, 10, QLatin1Char('0'));
-    const QString number = QStringLiteral("DB") + aux;
+    main.beginPosting();
+    const auto [aux, number] = main.nextNumber(QStringLiteral("调拨总表"), QStringLiteral("单据编号"), QStringLiteral("DB"), 2, today);
     main.run(QStringLiteral("insert into 调拨总表 (单据编号,辅助编号,填表日期,调出库房,调入库房,经手员工,备注) values (?,?,?,?,?,?,?)"),
              {number, aux, sqlvalue::dayText(today), source, target, QString(), QString()});
     const QString warehouseUpsert = QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,?,?,?) "
