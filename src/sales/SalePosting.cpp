@@ -1,4 +1,5 @@
 #include "sales/SalePosting.h"
+#include "sales/Shift.h"
 
 #include "app/Notices.h"
 #include "sales/MemberCard.h"
@@ -170,8 +171,11 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
     sale.moment = context.moment;
     sale.pointsEarned = member ? sale.total / context.pointsDivisor : Money();
 
+    if (s.openingFloat) Shift::openingFloat(*s.openingFloat);   // refused before anything is written
+
     Transaction tx(db_);
     db_.lockPostings();
+    if (s.openingFloat) Shift(db_).open(context.operatorName, *s.openingFloat, context.moment);
     sale.number = NextDocumentNumber(db_, DocumentKind::RetailSale, context.moment.date());
 
     RetailHeader header;

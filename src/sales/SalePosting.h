@@ -37,6 +37,9 @@ struct Settlement {
     // The bill's total when the checkout settles at another total than the sum of
     // the lines (the spend-threshold promotion); otherwise the lines' sum.
     std::optional<Money> due;
+    // The float of a shift the cashier was asked to open for this sale: the shift
+    // opens in the sale's own transaction, so a sale that is not stored opens none.
+    std::optional<QString> openingFloat;
 };
 
 // The tenders as they are stored, derived from a settlement and the due amount.

@@ -32,9 +32,11 @@ std::optional<OpenShift> Shift::openShift(const QString &operatorName)
     return OpenShift{q.integer(QStringLiteral("id")), q.moment(QStringLiteral("开班时间")), q.money(QStringLiteral("备用金"))};
 }
 
+Money Shift::openingFloat(const QString &floatText) { return amount(floatText, QStringLiteral("备用金"), true); }
+
 OpenShift Shift::open(const QString &operatorName, const QString &floatText, const QDateTime &moment)
 {
-    const Money openingFloat = amount(floatText, QStringLiteral("备用金"), true);
+    const Money openingFloat = Shift::openingFloat(floatText);
     Transaction tx(db_);
     // Two tills of one operator asking at once open one shift between them.
     db_.lockPostings();

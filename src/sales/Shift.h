@@ -77,6 +77,8 @@ public:
     // not a number or below 0 throws InputError. When another till opened one for
     // the operator meanwhile, that shift is kept and returned.
     OpenShift open(const QString &operatorName, const QString &floatText, const QDateTime &moment);
+    // The float as open() takes it: "" is 0; not a number or below 0 throws InputError.
+    static Money openingFloat(const QString &floatText);
 
     // The operator's retail headers not yet handed over, with the open shift.
     ShiftSummary summary(const QString &operatorName);

@@ -245,9 +245,11 @@ void StockInEntry::rebuildArticleLines()
     tx.commit();
 }
 
-void StockInEntry::setArticlePrice(qint64 rowId, const QVariant &priceInput)
+void StockInEntry::setArticlePrice(qint64 rowId, const QVariant &priceInput, const QVariant &previousInput)
 {
     const Money price = requireAmount(priceInput, QStringLiteral("进货单价"));
+    const Money previous = requireAmount(previousInput, QStringLiteral("进货单价"));
+    if (price == previous) return;
     Transaction tx(temp_);
     Query r(temp_);
     r.prepare(QStringLiteral("select 商品编码,临时码,数量 from 入库临时表 where ID=:ID"));
@@ -258,11 +260,15 @@ void StockInEntry::setArticlePrice(qint64 rowId, const QVariant &priceInput)
     const qint64 qty = whole(r, QStringLiteral("数量"));
     r.finish();
 
+    // The line stands for the size lines of its article and key at its price (the
+    // grouping of rebuildArticleLines); the price is compared as money, exactly.
     Query sizes(temp_);
-    sizes.prepare(QStringLiteral("select ID,数量 from 入库尺码临时表 where 临时码=:临时码 and 商品编码=:商品编码 and ") + scope());
+    sizes.prepare(QStringLiteral("select ID,数量,单价 from 入库尺码临时表 where 临时码=:临时码 and 商品编码=:商品编码 and ") + scope());
     sizes.bind(QStringLiteral("临时码"), key).bind(QStringLiteral("商品编码"), article).bind(kDoc, document_).exec();
     std::vector<std::pair<qint64, qint64>> rows;
-    while (sizes.next()) rows.emplace_back(sizes.integer(QStringLiteral("ID")), whole(sizes, QStringLiteral("数量")));
+    while (sizes.next())
+        if (sizes.money(QStringLiteral("单价")) == previous)
+            rows.emplace_back(sizes.integer(QStringLiteral("ID")), whole(sizes, QStringLiteral("数量")));
     sizes.finish();
     Query u(temp_);
     u.prepare(QStringLiteral("update 入库尺码临时表 set 单价=:单价,金额=:金额 where ID=:ID"));
@@ -312,6 +318,17 @@ int StockInEntry::articleLineCount()
     s.prepare(QStringLiteral("select count(*) as n from 入库临时表 where ") + scope());
     s.bind(kDoc, document_).exec();
     return s.next() ? int(s.integer(QStringLiteral("n"))) : 0;
+}
+
+bool StockInEntry::hasLines()
+{
+    for (const QString &t : {QStringLiteral("入库临时表"), QStringLiteral("入库尺码临时表")}) {
+        Query s(temp_);
+        s.prepare(QStringLiteral("select 1 as n from %1 where ").arg(t) + scope() + QStringLiteral(" limit 1"));
+        s.bind(kDoc, document_).exec();
+        if (s.next()) return true;
+    }
+    return false;
 }
 
 void StockInEntry::clear()

@@ -62,9 +62,12 @@ public:
     // article, price, 货号, name and entry key, with the summed quantity and amount.
     void rebuildArticleLines();
 
-    // A new purchase price for an article line: its size lines get the price and
-    // 金额 = 单价 × 数量, and so does the line.
-    void setArticlePrice(qint64 rowId, const QVariant &price);
+    // A new purchase price for an article line: the size lines it was built from
+    // (its article and entry key, at the line's previous price) get the price and
+    // 金额 = 单价 × 数量, and so does the line. Scanned lines of the same article at
+    // other prices are other article lines and keep theirs; a price that did not
+    // change re-prices nothing.
+    void setArticlePrice(qint64 rowId, const QVariant &price, const QVariant &previousPrice);
     // A size line's price and quantity as typed (the scan page): checked, then
     // 金额 = 单价 × 数量.
     void setSizeLine(qint64 rowId, const QVariant &price, const QVariant &quantity);
@@ -74,6 +77,8 @@ public:
     Money articleAmount();
     Money sizeAmount();
     int articleLineCount();
+    // Whether the document holds any line, of articles or of sizes.
+    bool hasLines();
 
     // Removes every line of the document.
     void clear();

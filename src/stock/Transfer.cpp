@@ -38,6 +38,51 @@ struct ArticleInfo {
     qint64 total = 0;   // pieces of the article moved
 };
 
+// What the entered lines move, read and checked before anything is written.
+// Pieces of one size and colour entered more than once (two grids, grid and
+// scanner) become one line.
+struct Moves {
+    std::vector<Moved> moved;
+    QHash<qint64, ArticleInfo> articles;
+    std::vector<qint64> articleOrder;
+};
+
+Moves readMoves(Database &db, Database &temp)
+{
+    Moves out;
+    QHash<QString, size_t> at;
+    for (const StockOutSizeLine &s : scratch::stockOutSizeLines(temp)) {
+        const QString what = QStringLiteral("%1（%2，%3）的数量").arg(s.name, s.size, s.colour);
+        const qint64 qty = requireWholeNumber(QVariant::fromValue(s.quantity), what);
+        if (qty < 0) throw InputError(QStringLiteral("%1不能小于0").arg(what));
+        if (qty == 0) continue;
+        const QString k = QStringLiteral("%1\n%2\n%3").arg(s.articleId).arg(s.size, s.colour);
+        auto it = at.find(k);
+        if (it == at.end()) {
+            at.insert(k, out.moved.size());
+            out.moved.push_back({s.articleId, s.size, s.colour, s.barcode, qty});
+        } else {
+            Moved &m = out.moved[*it];
+            m.quantity += qty;
+            if (m.barcode.isEmpty()) m.barcode = s.barcode;
+        }
+        if (!out.articles.contains(s.articleId)) out.articleOrder.push_back(s.articleId);
+        out.articles[s.articleId].total += qty;
+    }
+    if (out.moved.empty()) throw InputError(QStringLiteral("请选择调拨的商品"));
+    Query a(db);
+    a.prepare(QStringLiteral("select 商品名称,货号 from 商品列表 where id=:id"));
+    for (const qint64 id : out.articleOrder) {
+        a.bind(QStringLiteral("id"), id).exec();
+        if (!a.next()) throw InputError(QStringLiteral("编码为%1的商品已不存在，请删除它的调拨行").arg(id));
+        ArticleInfo &info = out.articles[id];
+        info.name = a.text(QStringLiteral("商品名称"));
+        info.articleNo = a.text(QStringLiteral("货号"));
+        a.finish();
+    }
+    return out;
+}
+
 } // namespace
 
 Scan scan(Database &main, Database &temp, const QString &barcode)
@@ -106,7 +151,7 @@ Scan scan(Database &main, Database &temp, const QString &barcode)
     return result;
 }
 
-DocumentNumber post(Database &db, Database &temp, const Header &h, const PostingContext &context)
+void checkHeader(Database &db, const Header &h)
 {
     const QString source = h.source.trimmed(), target = h.target.trimmed();
     if (source.isEmpty()) throw InputError(QStringLiteral("请选择调出库房"));
@@ -117,44 +162,17 @@ DocumentNumber post(Database &db, Database &temp, const Header &h, const Posting
     if (!exists) throw InputError(QStringLiteral("调出库房“%1”不存在").arg(source));
     warehouseBranch(db, target, &exists);
     if (!exists) throw InputError(QStringLiteral("调入库房“%1”不存在").arg(target));
+}
 
-    // The lines, read and checked before anything is written. Pieces of one size
-    // and colour entered more than once (two grids, grid and scanner) become one line.
-    std::vector<Moved> moved;
-    QHash<QString, size_t> at;
-    QHash<qint64, ArticleInfo> articles;
-    std::vector<qint64> articleOrder;
-    for (const StockOutSizeLine &s : scratch::stockOutSizeLines(temp)) {
-        const QString what = QStringLiteral("%1（%2，%3）的数量").arg(s.name, s.size, s.colour);
-        const qint64 qty = requireWholeNumber(QVariant::fromValue(s.quantity), what);
-        if (qty < 0) throw InputError(QStringLiteral("%1不能小于0").arg(what));
-        if (qty == 0) continue;
-        const QString k = QStringLiteral("%1\n%2\n%3").arg(s.articleId).arg(s.size, s.colour);
-        auto it = at.find(k);
-        if (it == at.end()) {
-            at.insert(k, moved.size());
-            moved.push_back({s.articleId, s.size, s.colour, s.barcode, qty});
-        } else {
-            Moved &m = moved[*it];
-            m.quantity += qty;
-            if (m.barcode.isEmpty()) m.barcode = s.barcode;
-        }
-        if (!articles.contains(s.articleId)) articleOrder.push_back(s.articleId);
-        articles[s.articleId].total += qty;
-    }
-    if (moved.empty()) throw InputError(QStringLiteral("请选择调拨的商品"));
-    {
-        Query a(db);
-        a.prepare(QStringLiteral("select 商品名称,货号 from 商品列表 where id=:id"));
-        for (const qint64 id : articleOrder) {
-            a.bind(QStringLiteral("id"), id).exec();
-            if (!a.next()) throw InputError(QStringLiteral("编码为%1的商品已不存在，请删除它的调拨行").arg(id));
-            ArticleInfo &info = articles[id];
-            info.name = a.text(QStringLiteral("商品名称"));
-            info.articleNo = a.text(QStringLiteral("货号"));
-            a.finish();
-        }
-    }
+DocumentNumber post(Database &db, Database &temp, const Header &h, const PostingContext &context)
+{
+    checkHeader(db, h);
+    const QString source = h.source.trimmed(), target = h.target.trimmed();
+
+    Moves m = readMoves(db, temp);
+    std::vector<Moved> &moved = m.moved;
+    QHash<qint64, ArticleInfo> &articles = m.articles;
+    const std::vector<qint64> &articleOrder = m.articleOrder;
 
     Transaction tx(db);
     db.lockPostings();
@@ -216,6 +234,38 @@ DocumentNumber post(Database &db, Database &temp, const Header &h, const Posting
     } catch (const DbError &) {
     }
     return number;
+}
+
+std::vector<Shortage> shortages(Database &db, Database &temp, const QString &source)
+{
+    const Moves m = readMoves(db, temp);
+    std::vector<Shortage> out;
+    Query q(db);
+    q.prepare(QStringLiteral("select sum(数量) as n from 库存尺码表 where 商品编码=:商品编码 and 库房名称=:库房名称 "
+                             "and 商品尺码=:商品尺码 and 颜色=:颜色"));
+    for (const Moved &mv : m.moved) {
+        q.bind(QStringLiteral("商品编码"), mv.article)
+            .bind(QStringLiteral("库房名称"), source.trimmed())
+            .bind(QStringLiteral("商品尺码"), mv.size)
+            .bind(QStringLiteral("颜色"), mv.colour)
+            .exec();
+        const Money held = q.next() ? q.money(QStringLiteral("n")) : Money();
+        q.finish();
+        if (Money::fromInt(mv.quantity) > held) {
+            const ArticleInfo &info = m.articles[mv.article];
+            out.push_back({info.name, info.articleNo, mv.size, mv.colour, Money::fromInt(mv.quantity), held});
+        }
+    }
+    return out;
+}
+
+QString shortageQuestion(const std::vector<Shortage> &list)
+{
+    QStringList lines;
+    for (const Shortage &s : list)
+        lines << QStringLiteral("%1（%2，%3）调拨%4件：调出库房只有%5件")
+                     .arg(s.name, s.size, s.colour, s.wanted.toString(), s.held.toString());
+    return lines.join(u'\n') + QStringLiteral("，仍要调拨吗？");
 }
 
 QStringList targetWarehouses(Database &db)

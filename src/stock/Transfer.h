@@ -42,6 +42,20 @@ struct Header {
 // source may go below zero. A failure rolls everything back (DbError) and the
 // entered lines stay; after the commit they are cleared.
 DocumentNumber post(Database &main, Database &temp, const Header &header, const PostingContext &context);
+// The checks of the header alone (InputError), as post() makes them first.
+void checkHeader(Database &main, const Header &header);
+
+// A size and colour the entered lines take more of than the source holds (the
+// posting allows it: the source then goes below zero; the window asks first).
+struct Shortage {
+    QString name, articleNo, size, colour;
+    Money wanted, held;
+};
+// Reads the entered lines as post() does (and throws InputError for the same
+// faults), writing nothing.
+std::vector<Shortage> shortages(Database &main, Database &temp, const QString &source);
+// "<品名>（<尺码>，<颜色>）调拨N件：调出库房只有M件", a line each, then "，仍要调拨吗？".
+QString shortageQuestion(const std::vector<Shortage> &list);
 
 // The warehouses goods may be sent to: every warehouse of every branch, in the
 // order they were added (the source is chosen among the operator's own).

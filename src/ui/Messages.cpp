@@ -27,6 +27,11 @@ public:
         std::unique_ptr<QMessageBox> box(newQuestionBox(text, QApplication::activeWindow()));
         return box->exec() == QMessageBox::Ok;
     }
+    bool confirm(const QString &text) override
+    {
+        std::unique_ptr<QMessageBox> box(newQuestionBox(text, QApplication::activeWindow(), true));
+        return box->exec() == QMessageBox::Ok;
+    }
 };
 
 BoxMessages g_boxes;
@@ -40,11 +45,11 @@ void setMessageService(MessageService *service) { g_service = service; }
 
 bool DeleteConfirmation() { return messages().question(QStringLiteral("确实要删除吗？")); }
 
-QMessageBox *newQuestionBox(const QString &text, QWidget *parent)
+QMessageBox *newQuestionBox(const QString &text, QWidget *parent, bool okDefault)
 {
     auto *box = new QMessageBox(QMessageBox::Question, session().ProgramTitle, text,
                                 QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box->setDefaultButton(QMessageBox::Cancel);
+    box->setDefaultButton(okDefault ? QMessageBox::Ok : QMessageBox::Cancel);
     return box;
 }
 

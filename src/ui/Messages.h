@@ -13,8 +13,12 @@ public:
     virtual ~MessageService() = default;
     virtual void information(const QString &text) = 0;
     virtual void error(const QString &text) = 0;
-    // OK/Cancel, captioned ProgramTitle; true only for OK.
+    // OK/Cancel, captioned ProgramTitle; true only for OK. Cancel is the default
+    // button, so a stray Enter never agrees.
     virtual bool question(const QString &text) = 0;
+    // The same with OK as the default button: only where the user has just typed
+    // what the question confirms, so that Enter alone carries the work on.
+    virtual bool confirm(const QString &text) { return question(text); }
 };
 
 MessageService &messages();
@@ -26,8 +30,8 @@ bool DeleteConfirmation();
 
 
 // The OK/Cancel question box the message service shows outside tests, captioned
-// ProgramTitle, Cancel as the default. The caller owns it.
-QMessageBox *newQuestionBox(const QString &text, QWidget *parent = nullptr);
+// ProgramTitle, Cancel as the default (OK with okDefault). The caller owns it.
+QMessageBox *newQuestionBox(const QString &text, QWidget *parent = nullptr, bool okDefault = false);
 
 // Loads Qt's own Chinese texts (standard buttons read 确定/取消, the file, print and
 // input dialogs are Chinese) into the running application, from Qt's translation

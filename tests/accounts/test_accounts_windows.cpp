@@ -11,7 +11,9 @@
 #include "ui/RecordList.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,14 +53,22 @@ protected:
     void TearDown() override { resetWindows(); }
     Database &db() { return shop->db(); }
 
-    // Chooses the partner, types the amount and presses Enter in it.
+    // Chooses the partner, types the amount and presses Enter until it is posted:
+    // Enter moves field by field to 保存 without posting, and posts there.
     void postThroughWindow(QDialog &w, const QString &partner, const QString &amount)
     {
         auto *who = child<QComboBox>(&w, QStringLiteral("ComboBox1"));
         who->setCurrentIndex(who->findText(partner));
         auto *amountEdit = child<QLineEdit>(&w, QStringLiteral("Edit1"));
+        ASSERT_TRUE(focusOn(amountEdit));
         amountEdit->setText(amount);
-        QTest::keyClick(amountEdit, Qt::Key_Return);
+        const qint64 before = count(db(), QStringLiteral("select count(*) from 收付款单"));
+        for (int field = 0; field < 4; ++field) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(count(db(), QStringLiteral("select count(*) from 收付款单")), before);
+        }
+        ASSERT_TRUE(child<QPushButton>(&w, QStringLiteral("Button1"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 
     // The statement window's lines as "类型:余额", the ending rows included.

@@ -10,6 +10,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,17 +280,64 @@ TEST_P(CheckoutWindow, TheReceiptPrintsAfterTheSaleWasStoredAndAFailureNeverPost
         const QByteArray bytes = f.readAll();
         const QString number = static_cast<TFxiaoshou_fukuan &>(w).lastSale->number.auxiliary;
         EXPECT_TRUE(bytes.contains(number.toLatin1())) << bytes.toHex().toStdString();
-        // The printer goes away: the next sale is stored once, the failure is said,
-        // and the checkout is ready for the next customer all the same.
+        // The printer goes away: the next sale is stored once, the failure says the
+        // sale is stored and names it, printing again is offered (tried once more
+        // here, then given up), and the checkout is ready for the next customer.
         session().ReceiptPrinterDevice = shop.file(S("no/such/printer"));
+        h.msgs.answers = {true, false};
         sell(w);
-        EXPECT_EQ(h.msgs.errors.size(), 1);
+        EXPECT_EQ(h.msgs.errors, QStringList());
+        const QString second = static_cast<TFxiaoshou_fukuan &>(w).lastSale->number.number;
+        ASSERT_EQ(h.msgs.questions.size(), 2);
+        for (const QString &q : h.msgs.questions) {
+            EXPECT_TRUE(q.startsWith(S("销售已保存（销售单号 %1），小票没有打印：").arg(second))) << q.toStdString();
+            EXPECT_TRUE(q.endsWith(S("要重新打印小票吗？"))) << q.toStdString();
+        }
         EXPECT_EQ(total(&w), S("0"));
         EXPECT_EQ(count(shop.temp(), S("select count(*) from 销售临时表")), 0);
     });
     openWindow(S("TFxiaoshou_fukuan"));
     EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 2);
     EXPECT_EQ(sizeStock(shop.db(), g.shirt, S("M"), S("黑")), M("8"));
+}
+
+TEST_P(CheckoutWindow, NoKeyGivesUpTheCartAndAMissingWarehouseIsToldBeforeThePayment)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    Harness h;
+    h.modal.on(S("TFxiaoshou_fukuan"), [&](QDialog &w) {
+        QLineEdit *entry = edit(&w, "Edit1");
+        const QString code = Shop::barcode(g.shirt, S("M"), S("黑"));
+        type(&w, "Edit1", code.toUtf8().constData());
+        QTest::keyClick(entry, Qt::Key_Escape);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(h.msgs.questions.isEmpty());
+        EXPECT_EQ(count(shop.temp(), S("select count(*) from 销售临时表")), 1);
+
+        // No warehouse: said before the customer is asked to pay.
+        auto *warehouse = child<QComboBox>(&w, S("ComboBox2"));
+        warehouse->setCurrentIndex(-1);
+        QTest::keyClick(entry, Qt::Key_F5);
+        EXPECT_EQ(h.msgs.infos, QStringList{S("请选择库房名称")});
+        EXPECT_FALSE(h.modal.opened.contains(S("TFshoukuan_tishi")));
+
+        // The close box asks; 取消 keeps the window and the cart.
+        h.msgs.answers = {false};
+        w.close();
+        EXPECT_EQ(h.msgs.questions, QStringList{S("放弃尚未保存的单据吗？")});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(count(shop.temp(), S("select count(*) from 销售临时表")), 1);
+        // OK empties the cart as the window closes.
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    });
+    openWindow(S("TFxiaoshou_fukuan"));
+    EXPECT_EQ(count(shop.temp(), S("select count(*) from 销售临时表")), 0);
+    EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckoutWindow, ::testing::ValuesIn(testEngines()), EngineParamName());

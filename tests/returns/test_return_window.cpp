@@ -7,6 +7,7 @@
 #include "support/TestShop.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -212,6 +213,40 @@ TEST_P(ReturnWindow, FromTheMenuTheReturnChoosesItsWarehouseAndAnsweringNoPostsN
                     {{S("a"), g.shirt}}),
               M("2"));
     EXPECT_EQ(returnable(db, sold, g.shirt, "M", "黑"), Money());
+}
+
+TEST_P(ReturnWindow, AReturnByEnterAlone)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    Shop g(db);
+    const QString sold = sell(shop, {{g.shirt, "M", "黑", "2"}}, sales::Settlement{});
+    asCashier();
+    Harness h;
+    h.modal.on(S("TFxiaopiao_tuihuo"), [&](QDialog &w) {
+        auto *number = child<QLineEdit>(&w, S("Edit1"));
+        auto *grid = child<QTableWidget>(&w, S("StringGrid1"));
+        ASSERT_TRUE(focusOn(number));
+        QTest::keyClicks(number, sold);
+        QTest::keyClick(number, Qt::Key_Return);
+        ASSERT_EQ(grid->rowCount(), 1);
+        ASSERT_TRUE(grid->hasFocus());
+        // 1 typed into 退货数量 (its editor opens with the key), Enter: the quantity is
+        // taken and the return confirmed, 确定 being the default button there.
+        QTest::keyClick(grid, Qt::Key_1);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(h.msgs.infos, QStringList());
+        ASSERT_EQ(h.msgs.confirmations.size(), 1);
+        EXPECT_TRUE(h.msgs.confirmations[0].contains(S("退货1件"))) << h.msgs.confirmations[0].toStdString();
+        EXPECT_EQ(grid->rowCount(), 0);
+    });
+    openWindow(S("TFxiaopiao_tuihuo"));
+    EXPECT_EQ(h.msgs.errors, QStringList());
+    EXPECT_EQ(returnable(db, sold, g.shirt, "M", "黑"), M("1"));
+    EXPECT_EQ(count(db, S("select count(*) from 销售总表")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReturnWindow, ::testing::ValuesIn(testEngines()), EngineParamName());

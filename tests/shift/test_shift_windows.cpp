@@ -174,9 +174,15 @@ TEST_P(ShiftWindows, CheckoutAsksForTheFloatBeforeTheFirstSaleOfAShift)
             edit(&k, "Edit1")->setText(S("200"));
             QTest::keyClick(edit(&k, "Edit1"), Qt::Key_Return);
         });
-        pay();
+        // The payment given up: no sale, and no shift either; the float is kept.
+        h.modal.on(S("TFshoukuan_tishi"), [&](QDialog &p) { QTest::keyClick(edit(&p, "Edit13"), Qt::Key_Escape); });
         QTest::keyClick(entry, Qt::Key_F5);
         EXPECT_EQ(h.modal.opened.mid(2), (QStringList{S("TFkaiban"), S("TFshoukuan_tishi")}));
+        EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 0);
+        EXPECT_EQ(count(shop.db(), S("select count(*) from 交班记录")), 0);
+        pay();
+        QTest::keyClick(entry, Qt::Key_F5);
+        EXPECT_EQ(h.modal.opened.mid(4), (QStringList{S("TFshoukuan_tishi")}));
         EXPECT_EQ(child<QLabel>(&w, S("Label27"))->text(), S("0"));
         EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 1);
         EXPECT_EQ(money(shop.db(), S("select 备用金 from 交班记录 where 交班时间 is null and 操作员=:o"), {{S("o"), kCashier}}),
@@ -187,7 +193,7 @@ TEST_P(ShiftWindows, CheckoutAsksForTheFloatBeforeTheFirstSaleOfAShift)
         QTest::keyClick(entry, Qt::Key_Return);
         pay();
         QTest::keyClick(entry, Qt::Key_F5);
-        EXPECT_EQ(h.modal.opened.mid(4), QStringList{S("TFshoukuan_tishi")});
+        EXPECT_EQ(h.modal.opened.mid(5), QStringList{S("TFshoukuan_tishi")});
         EXPECT_EQ(count(shop.db(), S("select count(*) from 销售总表")), 2);
 
         // The checkout's button opens the close with both sales and the float.
@@ -197,7 +203,7 @@ TEST_P(ShiftWindows, CheckoutAsksForTheFloatBeforeTheFirstSaleOfAShift)
             EXPECT_EQ(edit(&j, "Edit13")->text(), S("398"));
         });
         ASSERT_TRUE(click(&w, S("Button8")));
-        EXPECT_EQ(h.modal.opened.mid(5), QStringList{S("TFjiaoban")});
+        EXPECT_EQ(h.modal.opened.mid(6), QStringList{S("TFjiaoban")});
     });
     openWindow(S("TFxiaoshou_fukuan"));
     EXPECT_EQ(h.msgs.errors.size(), 1);

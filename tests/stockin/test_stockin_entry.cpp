@@ -244,7 +244,7 @@ TEST_P(StockInEntryTest, APriceReachesTheSizeLinesAndAmountsAreExact)
     StockInEntry entry(s.db(), s.temp());
     entry.confirmGrid(articleOf(s, s.shirt), grid(s.db(), s.shirt, {{"S", u"红", "3"}, {"M", u"黑", "7"}}));
     const qint64 line = articleRows(s.temp())[0].id;
-    entry.setArticlePrice(line, QStringLiteral("33.3333"));
+    entry.setArticlePrice(line, QStringLiteral("33.3333"), QVariant::fromValue(articleRows(s.temp())[0].price));
     const std::vector<SizeRow> rows = sizeRows(s.temp());
     EXPECT_EQ(rows[0].price, m("33.3333"));
     EXPECT_EQ(rows[0].amount, m("99.9999"));
@@ -253,7 +253,7 @@ TEST_P(StockInEntryTest, APriceReachesTheSizeLinesAndAmountsAreExact)
     EXPECT_EQ(entry.articleAmount(), m("333.333"));
     EXPECT_EQ(entry.sizeAmount(), m("333.333"));
     // Text that is not a price changes nothing.
-    EXPECT_THROW(entry.setArticlePrice(line, QStringLiteral("十元")), InputError);
+    EXPECT_THROW(entry.setArticlePrice(line, QStringLiteral("十元"), QStringLiteral("33.3333")), InputError);
     EXPECT_EQ(articleRows(s.temp())[0].price, m("33.3333"));
     EXPECT_THROW(entry.setSizeLine(1, QStringLiteral("5"), QStringLiteral("1.5")), InputError);
 }

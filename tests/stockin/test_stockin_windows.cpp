@@ -13,7 +13,10 @@
 #include "ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,6 +358,203 @@ TEST_P(StockInWindows, TheQueryPageEditsAPostedReceiptAndPrintsItsLabels)
     EXPECT_EQ(said, (QStringList{zh(u"请先查询并选择要打印标签的入库单"), zh(u"修改完毕"), zh(u"入库单%1不存在").arg(number)}));
     EXPECT_EQ(s.payable(zh(u"华纺服饰")), m("100"));
     EXPECT_EQ(s.articleTotal(s.shirt), 2);
+}
+
+namespace {
+
+// On the scan page of an open receipt window: scans the codes, then types a price
+// into the size line of `priced` and leaves it pending, as a cashier's cell edit is
+// before the row is left.
+void scanAndTypePrice(QDialog &d, TFcaigou_jinhuo &w, const QStringList &codes, const QString &priced, const QString &price)
+{
+    child<QTabWidget>(&d, QStringLiteral("PageControl2"))->setCurrentIndex(1);
+    auto *scan = child<QLineEdit>(&d, QStringLiteral("Edit1"));
+    for (const QString &code : codes) {
+        scan->setText(code);
+        Q_EMIT scan->returnPressed();
+    }
+    RecordList &sizes = w.ADOQuery6();
+    const int row = rowOf(sizes, QStringLiteral("商品条码"), priced);
+    ASSERT_GE(row, 0);
+    sizes.setCurrentRow(row);
+    ASSERT_TRUE(sizes.setData(sizes.index(row, sizes.columnIndex(QStringLiteral("单价"))), price));
+    ASSERT_EQ(sizes.state(), RecordList::State::Edit);
+}
+
+void chooseSupplier(QDialog &d, const QString &name)
+{
+    auto *supplier = child<QComboBox>(&d, QStringLiteral("ComboBox2"));
+    supplier->setCurrentIndex(supplier->findText(name));
+}
+
+} // namespace
+
+TEST_P(StockInWindows, AReceiptSavedStraightAfterAPriceWasTypedStoresTheLinesSum)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    Harness h;
+    // Two pieces scanned, 100 typed as their price, 保存 at once: 200 owed and paid.
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        scanAndTypePrice(d, *static_cast<TFcaigou_jinhuo *>(&d), {QStringLiteral("NZ02L2"), QStringLiteral("NZ02L2")},
+                         QStringLiteral("NZ02L2"), QStringLiteral("100"));
+        chooseSupplier(d, zh(u"远东制衣"));
+        ASSERT_TRUE(click(&d, QStringLiteral("Button3")));
+        EXPECT_EQ(h.msgs.infos, QStringList{zh(u"入库完毕")});
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+    EXPECT_EQ(money(s.db(), QStringLiteral("select 应付货款 as v from 出库入库总表")), m("200"));
+    EXPECT_EQ(money(s.db(), QStringLiteral("select 实付货款 as v from 出库入库总表")), m("200"));
+    EXPECT_EQ(money(s.db(), QStringLiteral("select sum(金额) as v from 出库入库明细表")), m("200"));
+
+    // One piece at 50, the grid left for 实付货款, 0 typed there: the payable rises by 50.
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        auto &w = *static_cast<TFcaigou_jinhuo *>(&d);
+        scanAndTypePrice(d, w, {QStringLiteral("CS01S1")}, QStringLiteral("CS01S1"), QStringLiteral("50"));
+        ASSERT_TRUE(focusOn(child<QTableView>(&d, QStringLiteral("DBGridEh6"))));
+        auto *paid = child<QLineEdit>(&d, QStringLiteral("Edit3"));
+        ASSERT_TRUE(focusOn(paid));
+        EXPECT_EQ(w.ADOQuery6().state(), RecordList::State::Browse);
+        EXPECT_EQ(child<QLineEdit>(&d, QStringLiteral("Edit2"))->text(), QStringLiteral("50"));
+        EXPECT_EQ(paid->text(), QStringLiteral("50"));
+        paid->setText(QStringLiteral("0"));
+        chooseSupplier(d, zh(u"华纺服饰"));
+        ASSERT_TRUE(click(&d, QStringLiteral("Button3")));
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+    const QVariantMap second{{QStringLiteral("s"), zh(u"华纺服饰")}};
+    EXPECT_EQ(money(s.db(), QStringLiteral("select 应付货款 as v from 出库入库总表 where 供货商=:s"), second), m("50"));
+    EXPECT_EQ(money(s.db(), QStringLiteral("select 实付货款 as v from 出库入库总表 where 供货商=:s"), second), m("0"));
+    EXPECT_EQ(s.payable(zh(u"华纺服饰")), m("150"));
+}
+
+TEST_P(StockInWindows, TwoScannedLinesOfOneArticleKeepTheirOwnPrices)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    Harness h;
+    auto sizePrices = [&] {
+        QStringList out;
+        Query q(s.temp());
+        q.exec(QStringLiteral("select 商品条码,单价 from 入库尺码临时表 order by 商品条码"));
+        while (q.next()) out << q.text(QStringLiteral("商品条码")) + u'=' + q.money(QStringLiteral("单价")).toString();
+        return out;
+    };
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        auto &w = *static_cast<TFcaigou_jinhuo *>(&d);
+        scanAndTypePrice(d, w, {QStringLiteral("CS01S1"), QStringLiteral("CS01M2")}, QStringLiteral("CS01S1"), QStringLiteral("10"));
+        ASSERT_TRUE(w.ADOQuery6().post());
+        const int other = rowOf(w.ADOQuery6(), QStringLiteral("商品条码"), QStringLiteral("CS01M2"));
+        w.ADOQuery6().setCurrentRow(other);
+        ASSERT_TRUE(w.ADOQuery6().setData(w.ADOQuery6().index(other, w.ADOQuery6().columnIndex(QStringLiteral("单价"))),
+                                          QStringLiteral("20")));
+        ASSERT_TRUE(w.ADOQuery6().post());
+        auto *pages = child<QTabWidget>(&d, QStringLiteral("PageControl2"));
+        pages->setCurrentIndex(0);
+        RecordList &lines = w.ADOQuery1();
+        ASSERT_EQ(lines.rowCount(), 2);
+        // The line at 10 becomes 15: only its own size line follows.
+        auto priced = [&lines](const char *price) {
+            lines.fetchAll();
+            for (int r = 0; r < lines.rowCount(); ++r)
+                if (Money::fromVariant(lines.value(r, QStringLiteral("进货单价"))) == m(price)) return r;
+            return -1;
+        };
+        const int cheap = priced("10");
+        ASSERT_GE(cheap, 0);
+        lines.setCurrentRow(cheap);
+        ASSERT_TRUE(lines.setData(lines.index(cheap, lines.columnIndex(QStringLiteral("进货单价"))), QStringLiteral("15")));
+        ASSERT_TRUE(lines.post());
+        EXPECT_EQ(sizePrices(), (QStringList{QStringLiteral("CS01M2=20"), QStringLiteral("CS01S1=15")}));
+        EXPECT_EQ(child<QLineEdit>(&d, QStringLiteral("Edit2"))->text(), QStringLiteral("35"));
+        // Saving a line whose price did not change re-prices nothing; nor does a page switch merge them.
+        const int dear = priced("20");
+        ASSERT_GE(dear, 0);
+        lines.setCurrentRow(dear);
+        ASSERT_TRUE(lines.setData(lines.index(dear, lines.columnIndex(QStringLiteral("进货单价"))), QStringLiteral("20")));
+        ASSERT_TRUE(lines.post());
+        pages->setCurrentIndex(1);
+        pages->setCurrentIndex(0);
+        EXPECT_EQ(w.ADOQuery1().rowCount(), 2);
+        EXPECT_EQ(sizePrices(), (QStringList{QStringLiteral("CS01M2=20"), QStringLiteral("CS01S1=15")}));
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+}
+
+TEST_P(StockInWindows, EscapeAsksBeforeLinesAreDroppedAndEnterMovesOnToSave)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    Harness h;
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        // Without lines Escape closes at once.
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(h.msgs.questions.isEmpty());
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        pickWithGrid(h, QStringLiteral("CS01"), {{QStringLiteral("S"), zh(u"红"), QStringLiteral("3")}});
+        ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
+        chooseSupplier(d, zh(u"华纺服饰"));
+        // Escape, the close box and 关闭 ask; 取消 keeps the window and its lines.
+        h.msgs.answers = {false, false, false};
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.close();
+        ASSERT_TRUE(click(&d, QStringLiteral("Button4")));
+        EXPECT_EQ(h.msgs.questions, QStringList(3, zh(u"放弃尚未保存的单据吗？")));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(s.tempRows(QStringLiteral("入库临时表")), 1);
+
+        // Enter in 实付货款 moves on, field by field, to 保存; only there does it post.
+        auto *paid = child<QLineEdit>(&d, QStringLiteral("Edit3"));
+        ASSERT_TRUE(focusOn(paid));
+        QTest::keyClick(paid, Qt::Key_Return);
+        EXPECT_TRUE(child<QComboBox>(&d, QStringLiteral("ComboBox3"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(child<QLineEdit>(&d, QStringLiteral("Edit4"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(child<QPushButton>(&d, QStringLiteral("Button3"))->hasFocus());
+        EXPECT_EQ(scalar(s.db(), QStringLiteral("select count(*) as v from 出库入库总表")), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(h.msgs.infos, QStringList{zh(u"入库完毕")});
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+    EXPECT_EQ(scalar(s.db(), QStringLiteral("select count(*) as v from 出库入库总表")), 1);
+}
+
+TEST_P(StockInWindows, TheEditOfAReceiptChangesALinesAmountAndKeepsItsPrice)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    Harness h;
+    StockInEntry entry(s.db(), s.temp());
+    for (int i = 0; i < 4; ++i) entry.scan(QStringLiteral("CS01S1"));
+    entry.setSizeLine(scalar(s.temp(), QStringLiteral("select ID as v from 入库尺码临时表")), QStringLiteral("12.5"), 4);
+    const QString number = PurchaseReceipt(s.db(), s.temp())
+                               .post({QDate::currentDate(), zh(u"总仓"), zh(u"华纺服饰"), QStringLiteral("50"), QStringLiteral("50"),
+                                      QString(), QString()}, PostingContext::fromSession(), true).number;
+    auto *edit = windowAs<TFxiugai_rukudan>(QStringLiteral("TFxiugai_rukudan"));
+    ASSERT_NE(edit, nullptr);
+    edit->documentNumber = number;
+    h.modal.on(QStringLiteral("TFxiugai_rukudan"), [&](QDialog &d) {
+        RecordList &lines = edit->ADOQuery1();
+        ASSERT_EQ(lines.rowCount(), 1);
+        lines.setCurrentRow(0);
+        EXPECT_FALSE(lines.setData(lines.index(0, lines.columnIndex(QStringLiteral("进货单价"))), QStringLiteral("9")));
+        ASSERT_TRUE(lines.setData(lines.index(0, lines.columnIndex(QStringLiteral("金额"))), QStringLiteral("47.5")));
+        // Escape with the change unsaved asks; 取消 keeps it.
+        h.msgs.answers = {false};
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(h.msgs.questions, QStringList{zh(u"放弃尚未保存的单据吗？")});
+        ASSERT_TRUE(d.isVisible());
+        ASSERT_TRUE(click(&d, QStringLiteral("Button3")));
+        EXPECT_FALSE(d.isVisible());
+    });
+    openWindow(QStringLiteral("TFxiugai_rukudan"));
+    EXPECT_EQ(money(s.db(), QStringLiteral("select 金额 as v from 出库入库明细表")), m("47.5"));
+    EXPECT_EQ(money(s.db(), QStringLiteral("select 进价 as v from 出库入库明细表")), m("12.5"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockInWindows, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace outfixture;
@@ -269,6 +270,69 @@ TEST_P(StockOutWindows, AScanFarDownALargeCountOpensTheGridAtItsLine)
         EXPECT_TRUE(h.msgs.all.isEmpty()) << h.msgs.all.join(u'\n').toStdString();
     });
     openWindow(QStringLiteral("TFkucun_pandian"));
+}
+
+// The return and the count alike: Escape with lines asks and keeps them on 取消;
+// Enter in the remark moves on to the posting button and posts nothing itself.
+TEST_P(StockOutWindows, EscapeKeepsTheLinesOnCancelAndEnterInTheRemarkPostsNothing)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    asAdmin();
+    Harness h;
+    struct Case {
+        const char *window, *remark, *post, *lines, *posted;
+        std::function<void(QDialog &)> fill;
+    };
+    const std::vector<Case> cases = {
+        {"TFcaigou_tuihuo", "Edit4", "Button3", "select count(*) from 出库临时表", "select count(*) from 出库入库总表",
+         [&](QDialog &w) {
+             h.modal.on(QStringLiteral("TFchuku"), [&](QDialog &d) {
+                 auto &picker = static_cast<TFchuku &>(d);
+                 h.modal.on(QStringLiteral("TFchuku_add"), [&](QDialog &e) {
+                     typeCell(static_cast<TFchuku_add &>(e).entryGrid(), QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("1"));
+                     ASSERT_TRUE(click(&e, QStringLiteral("Button1")));
+                 });
+                 Q_EMIT child<QTableView>(&d, QStringLiteral("DBGridEh1"))
+                     ->activated(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), QStringLiteral("衬衫")), 0));
+             });
+             ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
+         }},
+        {"TFkucun_pandian", "Edit1", "Button2", "select count(*) from 库存盘点临时表", "select count(*) from 库存盘点总表",
+         [&](QDialog &w) {
+             child<QComboBox>(&w, QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("总仓"));
+             ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        h.msgs.clear();
+        h.modal.on(QString::fromLatin1(c.window), [&](QDialog &w) {
+            c.fill(w);
+            const qint64 lines = count(shop.temp(), QString::fromUtf8(c.lines));
+            ASSERT_GT(lines, 0);
+            h.msgs.clear();
+            h.msgs.answers = {false};
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_EQ(h.msgs.questions, QStringList{QStringLiteral("放弃尚未保存的单据吗？")});
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(count(shop.temp(), QString::fromUtf8(c.lines)), lines);
+
+            auto *remark = child<QLineEdit>(&w, QString::fromLatin1(c.remark));
+            ASSERT_TRUE(focusOn(remark));
+            QTest::keyClick(remark, Qt::Key_Return);
+            EXPECT_TRUE(child<QWidget>(&w, QString::fromLatin1(c.post))->hasFocus());
+            EXPECT_EQ(count(db, QString::fromUtf8(c.posted)), 0);
+            EXPECT_TRUE(w.isVisible());
+            // 确定 this time: the window goes and nothing was posted.
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_FALSE(w.isVisible());
+        });
+        openWindow(QString::fromLatin1(c.window));
+        EXPECT_EQ(count(db, QString::fromUtf8(c.posted)), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockOutWindows, ::testing::ValuesIn(testEngines()), EngineParamName());

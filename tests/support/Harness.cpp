@@ -1,5 +1,7 @@
 #include "support/Harness.h"
 
+#include <QApplication>
+
 bool TestMessages::question(const QString &text)
 {
     questions << text;
@@ -22,6 +24,9 @@ int TestModal::run(QDialog &dialog)
         h(dialog);
     }
     if (dialog.isVisible()) dialog.close();
+    // A window that asked before closing and was told to stay is put away all the
+    // same: the test is over, and the next show must start it afresh.
+    if (dialog.isVisible()) dialog.hide();
     return dialog.result();
 }
 
@@ -38,4 +43,14 @@ bool click(QObject *root, const QString &name)
         return true;
     }
     return false;
+}
+
+bool focusOn(QWidget *w)
+{
+    QWidget *window = w->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    w->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    return w->hasFocus();
 }

@@ -16,15 +16,17 @@
 class TestMessages : public MessageService {
 public:
     QStringList infos, errors, questions;
+    QStringList confirmations;    // the questions asked with OK as the default (also in questions)
     std::deque<bool> answers;     // consumed in order; empty -> defaultAnswer
     bool defaultAnswer = true;
 
     void information(const QString &text) override { infos << text; all << QStringLiteral("info:") + text; }
     void error(const QString &text) override { errors << text; all << QStringLiteral("error:") + text; }
     bool question(const QString &text) override;
+    bool confirm(const QString &text) override { confirmations << text; return question(text); }
     // Everything said, in order, as "info:", "error:" and "question:" lines.
     QStringList all;
-    void clear() { infos.clear(); errors.clear(); questions.clear(); all.clear(); }
+    void clear() { infos.clear(); errors.clear(); questions.clear(); confirmations.clear(); all.clear(); }
 };
 
 // Modal windows in tests: instead of a nested event loop, the window is shown and
@@ -52,6 +54,10 @@ struct Harness {
 // Finds a control by objectName below root (nullptr when missing).
 template <typename T = QWidget>
 T *child(QObject *root, const QString &name) { return root->findChild<T *>(name); }
+
+// Gives w the keyboard focus as the user's click would (its window made the active
+// one first, as the offscreen platform does not do by itself); whether it has it.
+bool focusOn(QWidget *w);
 
 // Clicks a button or triggers a menu action by objectName; false when not found
 // or disabled.

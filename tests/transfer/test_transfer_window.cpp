@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -117,7 +118,8 @@ TEST_P(TransferWindow, ATransferByGridAndScannerIsPostedBetweenBranchesAndListed
         EXPECT_EQ(stock.cell(int(stock.sizes().indexOf(QStringLiteral("L"))), int(stock.colours().indexOf(QStringLiteral("白")))),
                   QStringLiteral("3"));
 
-        // Without a target nothing is posted; Enter in the remark posts.
+        // Without a target nothing is posted; Enter in the remark moves on to 保存, and
+        // Enter there posts.
         h.msgs.clear();
         ASSERT_TRUE(click(&w, QStringLiteral("Button3")));
         EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("请选择调入库房")});
@@ -126,12 +128,16 @@ TEST_P(TransferWindow, ATransferByGridAndScannerIsPostedBetweenBranchesAndListed
         child<QComboBox>(&w, QStringLiteral("ComboBox3"))->setEditText(QStringLiteral("小李"));
         auto *remark = child<QLineEdit>(&w, QStringLiteral("Edit4"));
         remark->setText(QStringLiteral("开业备货"));
-        remark->setFocus();
+        ASSERT_TRUE(focusOn(remark));
         h.msgs.clear();
         h.modal.on(QStringLiteral("DeliveryNotePreview"), [&](QDialog &p) {
             EXPECT_TRUE(p.windowTitle().contains(dayNumber(1))) << p.windowTitle().toStdString();
         });
         QTest::keyClick(remark, Qt::Key_Return);
+        auto *save = child<QPushButton>(&w, QStringLiteral("Button3"));
+        ASSERT_TRUE(save->hasFocus());
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from 调拨总表")), 0);
+        QTest::keyClick(save, Qt::Key_Return);
         EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("调拨完毕，单据编号：") + dayNumber(1)});
         EXPECT_EQ(h.msgs.questions, QStringList{QStringLiteral("调出库房和调入库房属于不同的分店，要打印送货单吗？")});
         EXPECT_FALSE(w.isVisible());
@@ -195,6 +201,14 @@ TEST_P(TransferWindow, AFailedPostingKeepsTheWindowTheLinesAndTheStock)
         EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("调出库房和调入库房不能相同")});
 
         child<QComboBox>(&w, QStringLiteral("ComboBox2"))->setCurrentText(QStringLiteral("分仓"));
+        // Six of the five the source holds: asked before anything is written; 取消 posts nothing.
+        h.msgs.answers = {false};
+        ASSERT_TRUE(click(&w, QStringLiteral("Button3")));
+        EXPECT_EQ(h.msgs.questions, QStringList{QStringLiteral("衬衫（S，黑）调拨6件：调出库房只有5件，仍要调拨吗？")});
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from 调拨总表")), 0);
+        EXPECT_EQ(stores(db, s.goods.shirt), before);
+        EXPECT_TRUE(w.isVisible());
+        h.msgs.answers = {true};
         db.execute(QStringLiteral("ALTER TABLE 调拨明细表 RENAME TO 调拨明细表_暂存"));
         ASSERT_TRUE(click(&w, QStringLiteral("Button3")));
         db.execute(QStringLiteral("ALTER TABLE 调拨明细表_暂存 RENAME TO 调拨明细表"));
@@ -213,6 +227,7 @@ TEST_P(TransferWindow, AFailedPostingKeepsTheWindowTheLinesAndTheStock)
         EXPECT_EQ(count(shop.temp(), QStringLiteral("select count(*) from 出库尺码临时表")), 0);
         scan(w, QStringLiteral("6902"));
         h.msgs.clear();
+        h.msgs.answers.clear();
         ASSERT_TRUE(click(&w, QStringLiteral("Button3")));
         EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("调拨完毕，单据编号：") + dayNumber(1)});
         EXPECT_FALSE(w.isVisible());

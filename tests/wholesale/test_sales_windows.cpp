@@ -16,7 +16,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -165,7 +167,15 @@ TEST_P(SalesWindows, AWholesaleIsEnteredByGridPricedPostedAndListedAndAFailureKe
              {{QStringLiteral("a"), g.shirt}});
         child<QComboBox>(&w, QStringLiteral("ComboBox3"))->setEditText(QStringLiteral("小李"));
         h.msgs.clear();
-        QTest::keyClick(paid, Qt::Key_Return);   // Enter posts
+        // Enter in 实付货款 moves on field by field to 保存 and posts only there.
+        ASSERT_TRUE(focusOn(paid));
+        QTest::keyClick(paid, Qt::Key_Return);
+        EXPECT_TRUE(child<QComboBox>(&w, QStringLiteral("ComboBox3"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from 销售总表")), 0);
+        ASSERT_TRUE(child<QPushButton>(&w, QStringLiteral("Button3"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("录入完毕")});
         EXPECT_TRUE(h.msgs.errors.isEmpty()) << h.msgs.errors.join(u'\n').toStdString();
         EXPECT_EQ(win.lineList().rowCount(), 0);

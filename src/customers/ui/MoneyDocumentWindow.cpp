@@ -2,6 +2,7 @@
 
 #include "app/Udm.h"
 #include "stock/Posting.h"
+#include "ui/EntryKeys.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -97,9 +98,8 @@ MoneyDocumentWindow::MoneyDocumentWindow(accounts::Side side, const QString &cla
     connect(Button2, &QPushButton::clicked, this, &MoneyDocumentWindow::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &MoneyDocumentWindow::Button3Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { ComboBox1Change(); });
-    // Enter in a field of the document posts it.
-    for (QLineEdit *e : {Edit1, Edit4, ComboBox2->lineEdit(), ComboBox3->lineEdit()})
-        connect(e, &QLineEdit::returnPressed, this, &MoneyDocumentWindow::Button1Click);
+    // Enter moves through the document's fields to 保存, which Enter then presses.
+    entrykeys::enterMovesOn(this, {Edit1, ComboBox2, ComboBox3, Edit4}, Button1);
     resize(820, 600);
 }
 
@@ -172,6 +172,11 @@ void MoneyDocumentWindow::Button1Click()
 }
 
 void MoneyDocumentWindow::Button2Click() { reject(); }
+
+void MoneyDocumentWindow::reject()
+{
+    if (entrykeys::mayClose(!Edit1->text().trimmed().isEmpty())) QDialog::reject();
+}
 
 void MoneyDocumentWindow::Button3Click()
 {

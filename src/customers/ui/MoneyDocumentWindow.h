@@ -46,6 +46,8 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing with an amount typed and not yet saved asks first.
+    void reject() override;
 
 private:
     accounts::Side side_;

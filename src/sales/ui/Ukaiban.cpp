@@ -30,7 +30,8 @@ void TFkaiban::showEvent(QShowEvent *e)
 
 void TFkaiban::FormShow()
 {
-    opened = false;
+    confirmed = false;
+    floatText.clear();
     Edit1->setText(QStringLiteral("0"));
     Edit1->setFocus();
     Edit1->selectAll();
@@ -39,16 +40,14 @@ void TFkaiban::FormShow()
 void TFkaiban::Button1Click()
 {
     try {
-        sales::Shift(DM->ADOConnection1).open(operatorName, Edit1->text(), QDateTime::currentDateTime());
+        sales::Shift::openingFloat(Edit1->text());
     } catch (const InputError &e) {
         messages().error(e.text());
         Edit1->setFocus();
         Edit1->selectAll();
         return;
-    } catch (const DbError &e) {
-        messages().error(QStringLiteral("开班失败：") + e.text());
-        return;
     }
-    opened = true;
+    floatText = Edit1->text();
+    confirmed = true;
     accept();
 }

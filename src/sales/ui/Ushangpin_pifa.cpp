@@ -8,6 +8,7 @@
 #include "stock/StockOutEntry.h"
 #include "stock/ui/Uchuku.h"
 #include "ui/Controls.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -189,9 +190,8 @@ TFshangpin_pifa::TFshangpin_pifa(QWidget *parent) : QDialog(parent)
     connect(Button3, &QPushButton::clicked, this, &TFshangpin_pifa::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TFshangpin_pifa::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TFshangpin_pifa::Button5Click);
-    // Enter in the paid amount or the note posts; in the name filter it queries.
-    connect(Edit3, &QLineEdit::returnPressed, this, &TFshangpin_pifa::Button3Click);
-    connect(Edit4, &QLineEdit::returnPressed, this, &TFshangpin_pifa::Button3Click);
+    // Enter in the paid amount and the note moves on to 保存; in the name filter it queries.
+    entrykeys::enterMovesOn(this, {Edit3, ComboBox3, Edit4}, Button3);
     connect(ComboBox4->lineEdit(), &QLineEdit::returnPressed, this, &TFshangpin_pifa::Button5Click);
     for (QRadioButton *r : {rb1, rb2, rb3}) connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on) rbClick();
@@ -203,6 +203,7 @@ TFshangpin_pifa::TFshangpin_pifa(QWidget *parent) : QDialog(parent)
     connect(ADOQuery2, &QAbstractItemModel::dataChanged, this, [this] {
         if (ADOQuery2->state() == RecordList::State::Edit) QTimer::singleShot(0, this, [this] { storePrice(); });
     });
+    entrykeys::commitWhenLeaving(DBGridEh1, [this] { storePrice(); });
     rbClick();
     resize(1000, 660);
 }
@@ -258,6 +259,7 @@ void TFshangpin_pifa::loadLines(bool sums)
 
 bool TFshangpin_pifa::storePrice()
 {
+    entrykeys::commitOpenEditor(DBGridEh1);
     if (ADOQuery2->state() != RecordList::State::Edit) return true;
     const qint64 line = sqlvalue::wholeNumber(ADOQuery2->current(QStringLiteral("id")));
     if (!ADOQuery2->post()) return false;
@@ -328,6 +330,11 @@ void TFshangpin_pifa::Button3Click()
 }
 
 void TFshangpin_pifa::Button4Click() { reject(); }
+
+void TFshangpin_pifa::reject()
+{
+    if (entrykeys::mayClose(!ADOQuery2->isEmpty())) QDialog::reject();
+}
 
 void TFshangpin_pifa::rbClick()
 {

@@ -41,6 +41,8 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing with lines not yet posted asks first.
+    void reject() override;
 
 private:
     // Shows the entry list; with sums, both amounts become its sum (what was typed

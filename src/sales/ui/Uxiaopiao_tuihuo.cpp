@@ -4,6 +4,7 @@
 #include "app/Udm.h"
 #include "sales/Receipt.h"
 #include "ui/Controls.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
@@ -282,7 +283,8 @@ void TFxiaopiao_tuihuo::Button2Click()
                            .arg(sale->number, plan.quantity.toString(), yuan(plan.refund));
     if (plan.storedValue != Money()) question += QStringLiteral("\n退回会员储值：%1").arg(yuan(plan.storedValue));
     question += QStringLiteral("\n退现金：%1").arg(yuan(plan.cash));
-    if (!messages().question(question)) return;
+    // The cashier has just typed what goes back: Enter confirms.
+    if (!messages().confirm(question)) return;
 
     std::optional<sales::PostedReturn> posted;
     try {
@@ -306,12 +308,17 @@ void TFxiaopiao_tuihuo::Button2Click()
     Edit1->clear();
     Label3->setText(done);
     Edit1->setFocus();
-    printReturn(*lastReturn);
+    QString why;
+    while (!printReturn(*lastReturn, &why)) {
+        if (!messages().question(QStringLiteral("退货已保存（退货单号 %1），小票没有打印：%2\n要重新打印小票吗？")
+                                     .arg(lastReturn->number.number, why)))
+            break;
+    }
 }
 
-void TFxiaopiao_tuihuo::printReturn(const sales::PostedReturn &p)
+bool TFxiaopiao_tuihuo::printReturn(const sales::PostedReturn &p, QString *why)
 {
-    if (!cb1->isChecked()) return;
+    if (!cb1->isChecked()) return true;
     SaleReceipt r;
     r.title = receiptTitle(session()) + QStringLiteral("（退货单）");
     r.operatorName = session().CurrentUser;
@@ -336,10 +343,13 @@ void TFxiaopiao_tuihuo::printReturn(const sales::PostedReturn &p)
     r.lines = p.lines;
     r.isReturn = true;
     r.originalSale = p.originalSale;
-    QString error;
-    // A receipt that cannot be printed is said; the return stays posted once.
-    if (!::printReceipt(r, ReceiptPrintOptions::fromSession(session(), cb2->isChecked(), this), &error))
-        messages().error(error);
+    return ::printReceipt(r, ReceiptPrintOptions::fromSession(session(), cb2->isChecked(), this), why);
+}
+
+void TFxiaopiao_tuihuo::reject()
+{
+    entrykeys::commitOpenEditor(StringGrid1);
+    if (entrykeys::mayClose(!picks().empty())) QDialog::reject();
 }
 
 bool TFxiaopiao_tuihuo::eventFilter(QObject *o, QEvent *e)
@@ -350,8 +360,10 @@ bool TFxiaopiao_tuihuo::eventFilter(QObject *o, QEvent *e)
             Edit1KeyPress();
             return true;
         }
-        // While a quantity is being typed its editor has the keys: Enter there only ends it.
+        // Enter in the grid returns what was typed; a quantity still in its editor is
+        // taken first (the editor would hand it over only after this key).
         if (isEnter(k) && o == StringGrid1) {
+            entrykeys::commitOpenEditor(StringGrid1);
             Button2Click();
             return true;
         }

@@ -48,12 +48,15 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    // Closing with return quantities typed and not yet returned asks first.
+    void reject() override;
 
 private:
     void showSale();
     void clearSale();
     std::vector<sales::ReturnPick> picks() const;
     void updateRefund();
-    void printReturn(const sales::PostedReturn &r);
+    // Prints the return's receipt when printing is on; false with the reason when it failed.
+    bool printReturn(const sales::PostedReturn &r, QString *why);
     bool filling_ = false;
 };

@@ -18,6 +18,7 @@
 #include "sales/ui/Ushoukuan_tishi.h"
 #include "sales/ui/Uxiaopiao_tuihuo.h"
 #include "ui/Controls.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -189,6 +190,7 @@ void TFxiaoshou_fukuan::FormShow()
     Button5->setEnabled(Session::granted(session().RightsGroup4, 4));
     Button8->setEnabled(Session::granted(session().RightsGroup4, 5) && hasWindow(QStringLiteral("TFjiaoban")));
     DBGridEh2->hide();
+    pendingFloat_.reset();
     guarded([&] {
         cart().clear();
         reloadCart();
@@ -486,6 +488,12 @@ void TFxiaoshou_fukuan::Button3Click()
         messages().information(QStringLiteral("无购买商品记录！！"));
         return;
     }
+    // What can refuse the sale is said before the customer is asked to pay.
+    if (ComboBox2->currentText().trimmed().isEmpty()) {
+        messages().information(QStringLiteral("请选择库房名称"));
+        ComboBox2->setFocus();
+        return;
+    }
     if (!ensureShiftOpen()) return;
     auto *prompt = windowAs<TFshoukuan_tishi>(QStringLiteral("TFshoukuan_tishi"));
     prompt->due = due;
@@ -497,6 +505,7 @@ void TFxiaoshou_fukuan::Button3Click()
     sales::Settlement s = prompt->settlement();
     s.guide = ComboBox1->currentText();
     s.warehouse = ComboBox2->currentText();
+    s.openingFloat = pendingFloat_;
     std::optional<sales::PostedSale> sale;
     try {
         sale = sales::SalePosting(DM->ADOConnection1, DM->ADOtemp).post(s, PostingContext::fromSession());
@@ -512,10 +521,18 @@ void TFxiaoshou_fukuan::Button3Click()
     sale->tenderedText = prompt->tenderedText;
     sale->changeText = prompt->changeText;
     lastSale = sale;
+    pendingFloat_.reset();
     clearMember();
     emptyCart();
     Edit1->setFocus();
-    printReceipt(*lastSale);
+    // The sale stands whatever happens to its receipt: a failure says so, names the
+    // sale, and offers to print it again.
+    QString why;
+    while (!printReceipt(*lastSale, &why)) {
+        if (!messages().question(QStringLiteral("销售已保存（销售单号 %1），小票没有打印：%2\n要重新打印小票吗？")
+                                     .arg(lastSale->number.number, why)))
+            break;
+    }
 }
 
 bool TFxiaoshou_fukuan::ensureShiftOpen()
@@ -527,15 +544,16 @@ bool TFxiaoshou_fukuan::ensureShiftOpen()
     if (!ask) return true;
     bool open = false;
     if (!guarded([&] { open = sales::Shift(DM->ADOConnection1).isOpen(session().CurrentUser); })) return false;
-    if (open) return true;
-    ask->operatorName = session().CurrentUser;
+    if (open || pendingFloat_) return true;
     showModal(*ask);
-    return ask->opened;
+    if (!ask->confirmed) return false;
+    pendingFloat_ = ask->floatText;
+    return true;
 }
 
-void TFxiaoshou_fukuan::printReceipt(const sales::PostedSale &sale)
+bool TFxiaoshou_fukuan::printReceipt(const sales::PostedSale &sale, QString *why)
 {
-    if (!cb1->isChecked()) return;
+    if (!cb1->isChecked()) return true;
     SaleReceipt r;
     r.title = receiptTitle(session());
     r.operatorName = session().CurrentUser;
@@ -564,10 +582,7 @@ void TFxiaoshou_fukuan::printReceipt(const sales::PostedSale &sale)
         r.pointsAfter = sale.memberPoints.toString();
     }
     r.lines = sale.lines;
-    QString error;
-    // A receipt that cannot be printed is said; the sale stays posted once.
-    if (!::printReceipt(r, ReceiptPrintOptions::fromSession(session(), cb2->isChecked(), this), &error))
-        messages().error(error);
+    return ::printReceipt(r, ReceiptPrintOptions::fromSession(session(), cb2->isChecked(), this), why);
 }
 
 void TFxiaoshou_fukuan::openDrawer()
@@ -590,16 +605,20 @@ void TFxiaoshou_fukuan::Button5Click()
     Edit1->setFocus();
 }
 
-void TFxiaoshou_fukuan::reject()
+void TFxiaoshou_fukuan::keyPressEvent(QKeyEvent *e)
 {
-    guarded([&] { cart().clear(); });
-    QDialog::reject();
+    // Escape is no key of the checkout: a cart is never given up by one key.
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
 }
 
-void TFxiaoshou_fukuan::closeEvent(QCloseEvent *e)
+void TFxiaoshou_fukuan::reject()
 {
+    bool empty = false;
+    guarded([&] { empty = cart().isEmpty(); });
+    if (!entrykeys::mayClose(!empty)) return;
     guarded([&] { cart().clear(); });
-    QDialog::closeEvent(e);
+    QDialog::reject();
 }
 
 bool TFxiaoshou_fukuan::eventFilter(QObject *o, QEvent *e)
@@ -613,6 +632,11 @@ bool TFxiaoshou_fukuan::FormKeyDown(QObject *target, QKeyEvent *e)
     const bool inEntry = target == Edit1, inCart = target == DBGridEh1 || target == DBGridEh1->viewport();
     const bool inGoods = target == DBGridEh2 || target == DBGridEh2->viewport();
     const int key = e->key();
+    if (key == Qt::Key_Escape) {
+        // A menu or list of the window's own still closes by Escape; the window does not.
+        const auto *w = qobject_cast<const QWidget *>(target);
+        return !w || w->window() == this;
+    }
     // Asked only for the keys that need it: typing a code must not cost a statement a key.
     auto cartEmpty = [&] {
         bool empty = true;

@@ -64,7 +64,8 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    // Closing (the close box) with lines in the cart asks first, then empties it.
     void reject() override;
     bool eventFilter(QObject *o, QEvent *e) override;
     // Returns true when the key was handled (and must not reach the control).
@@ -79,9 +80,12 @@ private:
     void ADOQuery1AfterDelete();
     void showArticles(const std::vector<sales::Article> &articles);
     void clearMember();
-    void printReceipt(const sales::PostedSale &sale);
-    // False when the sale must wait: the operator has no open shift and did not open one.
+    // Prints the receipt when printing is switched on; false with the reason when it failed.
+    bool printReceipt(const sales::PostedSale &sale, QString *why);
+    // False when the sale must wait: the operator has no open shift and gave no float.
     bool ensureShiftOpen();
+    // The float given for a shift not yet open: the shift opens with the next stored sale.
+    std::optional<QString> pendingFloat_;
     std::vector<sales::Article> shownArticles_;
     std::optional<Money> promotionTotal_;
 };

@@ -10,6 +10,7 @@
 #include "stock/ui/Uruku.h"
 #include "stock/ui/Uruku_support.h"
 #include "ui/Controls.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -186,27 +187,41 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
                                    QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")},
                        {QStringLiteral("数量"), QStringLiteral("单价")});
 
-    // A price typed into a line is carried to its size lines (or its amount
-    // recomputed) as soon as the line is stored; the lists are read again after.
+    // A price typed into an article line is carried, in the line's own
+    // transaction, to the size lines that line was built from (and no others).
+    ADOQuery1_->setRowHook([this](Database &, const RecordList::RowChange &c) {
+        if (c.kind != RecordList::RowChange::Kind::Update || !c.changed(QStringLiteral("进货单价"))) return;
+        try {
+            entry().setArticlePrice(c.key.toLongLong(), c.after.value(QStringLiteral("进货单价")),
+                                    c.before.value(QStringLiteral("进货单价")));
+        } catch (const InputError &e) {
+            throw DbError(e.text());
+        }
+    });
+    // Once a line is stored the amounts follow at once, so that whatever reads them
+    // next (保存 above all) reads the lines' sum; only the lists are read again later,
+    // outside the store that may have been started by the grid itself, and not over
+    // a cell the user has begun to change meanwhile.
     connect(ADOQuery1_, &RecordList::rowPosted, this, [this] {
-        const QVariant id = ADOQuery1_->current(QStringLiteral("ID"));
-        const QVariant price = ADOQuery1_->current(QStringLiteral("进货单价"));
-        if (guarded([&] { entry().setArticlePrice(id.toLongLong(), price); }) && !reloading_)
-            QTimer::singleShot(0, this, [this] {
-                reloadArticleLines();
-                setAmounts(false);
-            });
+        if (reloading_) return;
+        setAmounts(false);
+        QTimer::singleShot(0, this, [this] {
+            if (ADOQuery1_->state() == RecordList::State::Browse) reloadArticleLines();
+        });
     });
     connect(ADOQuery6_, &RecordList::rowPosted, this, [this] {
         const QVariant id = ADOQuery6_->current(QStringLiteral("ID"));
         const QVariant price = ADOQuery6_->current(QStringLiteral("单价"));
         const QVariant qty = ADOQuery6_->current(QStringLiteral("数量"));
-        if (guarded([&] { entry().setSizeLine(id.toLongLong(), price, qty); }) && !reloading_)
-            QTimer::singleShot(0, this, [this] {
-                reloadSizeLines();
-                setAmounts(true);
-            });
+        if (!guarded([&] { entry().setSizeLine(id.toLongLong(), price, qty); }) || reloading_) return;
+        setAmounts(true);
+        QTimer::singleShot(0, this, [this] {
+            if (ADOQuery6_->state() == RecordList::State::Browse) reloadSizeLines();
+        });
     });
+    // A cell still being typed is stored as soon as the user leaves the grid.
+    entrykeys::commitWhenLeaving(DBGridEh1, [this] { savePendingEdits(); });
+    entrykeys::commitWhenLeaving(DBGridEh6, [this] { savePendingEdits(); });
 
     // Without the right 进货价查看 the article lines show no prices (after every load).
     connect(ADOQuery1_, &QAbstractItemModel::modelReset, this, &TFcaigou_jinhuo::applyPriceRight);
@@ -220,7 +235,7 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
     connect(Button9, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button9Click);
     connect(Button10, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button10Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFcaigou_jinhuo::Button9Click);
-    for (QLineEdit *e : {Edit2, Edit3, Edit4}) connect(e, &QLineEdit::returnPressed, this, &TFcaigou_jinhuo::Button3Click);
+    entrykeys::enterMovesOn(this, {Edit2, Edit3, ComboBox3, Edit4}, Button3);
     connect(DBGridEh1, &QTableView::clicked, this, &TFcaigou_jinhuo::DBGridEh1CellClick);
     connect(PageControl2, &QTabWidget::currentChanged, this, &TFcaigou_jinhuo::PageControl2Change);
     resize(1180, 700);
@@ -241,6 +256,13 @@ void TFcaigou_jinhuo::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TFcaigou_jinhuo::reject()
+{
+    bool unsaved = true;
+    guarded([&] { unsaved = entry().hasLines(); });
+    if (entrykeys::mayClose(unsaved)) QDialog::reject();
 }
 
 bool TFcaigou_jinhuo::onScanPage() const { return PageControl2->currentIndex() == 1; }
@@ -328,6 +350,8 @@ void TFcaigou_jinhuo::setAmounts(bool fromSizeLines)
 
 bool TFcaigou_jinhuo::savePendingEdits()
 {
+    entrykeys::commitOpenEditor(DBGridEh1);
+    entrykeys::commitOpenEditor(DBGridEh6);
     bool ok = true;
     for (RecordList *l : {ADOQuery1_, ADOQuery6_}) {
         if (l->state() != RecordList::State::Edit) continue;

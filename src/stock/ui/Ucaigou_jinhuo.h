@@ -44,6 +44,8 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Escape, the close box and 关闭 ask before lines not yet posted are dropped.
+    void reject() override;
 
 private:
     void reloadArticleLines();

@@ -8,6 +8,7 @@
 #include "stock/ui/PurchaseQueryPage.h"
 #include "stock/ui/Uchuku.h"
 #include "ui/Controls.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -95,8 +96,7 @@ TFcaigou_tuihuo::TFcaigou_tuihuo(QWidget *parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &TFcaigou_tuihuo::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFcaigou_tuihuo::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TFcaigou_tuihuo::Button4Click);
-    // Enter in the last field of the header posts.
-    connect(Edit4, &QLineEdit::returnPressed, this, &TFcaigou_tuihuo::Button3Click);
+    entrykeys::enterMovesOn(this, {Edit2, Edit3, ComboBox3, Edit4}, Button3);
     resize(1000, 660);
 }
 
@@ -187,3 +187,8 @@ void TFcaigou_tuihuo::Button3Click()
 }
 
 void TFcaigou_tuihuo::Button4Click() { reject(); }
+
+void TFcaigou_tuihuo::reject()
+{
+    if (entrykeys::mayClose(!ADOQuery1->isEmpty())) QDialog::reject();
+}

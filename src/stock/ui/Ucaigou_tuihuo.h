@@ -32,6 +32,8 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing with lines not yet posted asks first.
+    void reject() override;
 
 private:
     void loadLines();

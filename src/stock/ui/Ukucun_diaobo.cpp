@@ -10,6 +10,7 @@
 #include "stock/ui/Uruku_support.h"
 #include "ui/Controls.h"
 #include "ui/FileChooser.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -186,6 +187,7 @@ TFkucun_diaobo::TFkucun_diaobo(QWidget *parent) : QDialog(parent)
     connect(Button7, &QPushButton::clicked, this, &TFkucun_diaobo::Button7Click);
     connect(Button9, &QPushButton::clicked, this, &TFkucun_diaobo::Button9Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFkucun_diaobo::Button9Click);
+    entrykeys::enterMovesOn(this, {ComboBox1, ComboBox2, ComboBox3, Edit4}, Button3);
     connect(DBGridEh1, &QTableView::clicked, this, &TFkucun_diaobo::DBGridEh1CellClick);
     connect(DBGridEh4, &QTableView::clicked, this, &TFkucun_diaobo::DBGridEh4CellClick);
     connect(ADOQuery1, &RecordList::currentRowChanged, this, [this](int) { showLine(); });
@@ -204,14 +206,17 @@ void TFkucun_diaobo::showEvent(QShowEvent *event)
 void TFkucun_diaobo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter in the scan field scans (its own handler); anywhere else it posts
-        // the transfer, or runs the query on the query page.
-        if (focusWidget() == Edit1) return;
-        if (PageControl1->currentIndex() == 0) Button3Click();
-        else Button5Click();
+        // Enter in the scan field scans and in the header fields moves on (their own
+        // handlers); on the query page it runs the query. It never posts by itself.
+        if (PageControl1->currentIndex() == 1) Button5Click();
         return;
     }
-    QDialog::keyPressEvent(event);   // Escape closes
+    QDialog::keyPressEvent(event);
+}
+
+void TFkucun_diaobo::reject()
+{
+    if (entrykeys::mayClose(!ADOQuery1->isEmpty())) QDialog::reject();
 }
 
 void TFkucun_diaobo::FormShow()
@@ -324,6 +329,18 @@ void TFkucun_diaobo::Button3Click()
 {
     const transfer::Header h{dp1->date(), ComboBox1->currentText(), ComboBox2->currentText(), ComboBox3->currentText(),
                              Edit4->text()};
+    // More than the source holds is allowed, but asked first, before anything is written.
+    try {
+        transfer::checkHeader(mainDb(), h);
+        const std::vector<transfer::Shortage> short_ = transfer::shortages(mainDb(), tempDb(), h.source);
+        if (!short_.empty() && !messages().question(transfer::shortageQuestion(short_))) return;
+    } catch (const InputError &e) {
+        messages().information(e.text());
+        return;
+    } catch (const DbError &e) {
+        messages().error(e.text());
+        return;
+    }
     DocumentNumber number;
     try {
         number = transfer::post(mainDb(), tempDb(), h, PostingContext::fromSession());

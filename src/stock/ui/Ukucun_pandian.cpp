@@ -3,6 +3,7 @@
 #include "app/Udm.h"
 #include "stock/StockCount.h"
 #include "ui/Controls.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/RecordList.h"
@@ -168,8 +169,9 @@ TFkucun_pandian::TFkucun_pandian(QWidget *parent) : QDialog(parent)
     connect(Button5, &QPushButton::clicked, this, &TFkucun_pandian::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TFkucun_pandian::Button6Click);
     connect(Edit2, &QLineEdit::returnPressed, this, &TFkucun_pandian::Edit2KeyPress);
-    // Enter in the remark saves the count.
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFkucun_pandian::Button2Click);
+    // Enter in the remark moves on to 保存, which Enter then presses.
+    entrykeys::enterMovesOn(this, {Edit1}, Button2);
+    entrykeys::commitWhenLeaving(DBGridEh1, [this] { storePendingEdit(); });
     connect(DBGridEh2, &QTableView::clicked, this, &TFkucun_pandian::DBGridEh2CellClick);
     connect(ADOQuery2, &RecordList::currentRowChanged, this, [this](int) { showCountLines(); });
     // A counted quantity is stored as soon as it is typed (Enter or leaving the
@@ -220,8 +222,16 @@ void TFkucun_pandian::done(int result)
     QDialog::done(result);
 }
 
+void TFkucun_pandian::reject()
+{
+    bool unsaved = true;
+    guarded([&] { unsaved = stockcount::totals(DM->ADOtemp).lines > 0; });
+    if (entrykeys::mayClose(unsaved)) QDialog::reject();
+}
+
 bool TFkucun_pandian::storePendingEdit()
 {
+    entrykeys::commitOpenEditor(DBGridEh1);
     if (ADOQuery1->state() != RecordList::State::Edit) return true;
     return ADOQuery1->post();
 }

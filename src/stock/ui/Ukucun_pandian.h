@@ -41,6 +41,8 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    // Closing with counted lines not yet saved asks first.
+    void reject() override;
 
 private:
     void loadLines(qint64 fromLine = 0);

@@ -5,6 +5,7 @@
 #include "stock/StockInEntry.h"
 #include "stock/ui/Uruku.h"
 #include "stock/ui/Uruku_support.h"
+#include "ui/EntryKeys.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -108,22 +109,34 @@ TFxiugai_rukudan::TFxiugai_rukudan(QWidget *parent) : QDialog(parent)
 
     ADOQuery1_ = new RecordList(tempDb(), QStringLiteral("入库临时表"), this);
     guarded([&] { stockinui::loadArticleLines(*ADOQuery1_, QStringLiteral("-")); });
+    // The line's 金额 is what the edit changes, stored as typed; its 进货单价 stays
+    // the price it was received at.
     ADOQuery1_->attach(DBGridEh1, {QStringLiteral("商品名称"), QStringLiteral("商品编码"), QStringLiteral("数量"),
                                    QStringLiteral("货号"), QStringLiteral("进货单价"), QStringLiteral("金额")},
-                       {QStringLiteral("进货单价")});
+                       {QStringLiteral("金额")});
     connect(ADOQuery1_, &RecordList::rowPosted, this, [this] {
-        const QVariant id = ADOQuery1_->current(QStringLiteral("ID"));
-        const QVariant price = ADOQuery1_->current(QStringLiteral("进货单价"));
-        if (guarded([&] { StockInEntry(mainDb(), tempDb(), documentNumber).setArticlePrice(id.toLongLong(), price); })
-            && !reloading_)
-            QTimer::singleShot(0, this, [this] { reloadLines(); });
+        if (reloading_) return;
+        changed_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (ADOQuery1_->state() == RecordList::State::Browse) reloadLines();
+        });
+    });
+    entrykeys::commitWhenLeaving(DBGridEh1, [this] { savePending(); });
+    // Any change of the header counts as unsaved work too.
+    for (QLineEdit *e : {Edit2, Edit3, Edit4}) connect(e, &QLineEdit::textEdited, this, [this] { changed_ = true; });
+    for (QComboBox *c : {ComboBox1, ComboBox3})
+        connect(c, &QComboBox::currentTextChanged, this, [this] {
+            if (loaded_) changed_ = true;
+        });
+    connect(dp1, &QDateEdit::dateChanged, this, [this] {
+        if (loaded_) changed_ = true;
     });
 
     connect(Button1, &QPushButton::clicked, this, &TFxiugai_rukudan::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFxiugai_rukudan::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFxiugai_rukudan::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit *e : {Edit2, Edit3, Edit4}) connect(e, &QLineEdit::returnPressed, this, &TFxiugai_rukudan::Button3Click);
+    entrykeys::enterMovesOn(this, {Edit2, Edit3, ComboBox3, Edit4}, Button3);
     connect(DBGridEh1, &QTableView::clicked, this, &TFxiugai_rukudan::DBGridEh1CellClick);
     resize(1100, 640);
 }
@@ -143,9 +156,17 @@ void TFxiugai_rukudan::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void TFxiugai_rukudan::reject()
+{
+    entrykeys::commitOpenEditor(DBGridEh1);
+    const bool pending = ADOQuery1_->state() != RecordList::State::Browse;
+    if (entrykeys::mayClose(loaded_ && (changed_ || pending))) QDialog::reject();
+}
+
 void TFxiugai_rukudan::FormShow()
 {
     loaded_ = false;
+    changed_ = false;
     documentNumber = documentNumber.trimmed();
     Label10->setText(documentNumber);
     StringGrid3->setGrid(SizeColourGrid());
@@ -178,6 +199,7 @@ void TFxiugai_rukudan::FormShow()
     Edit3->setText(r->paid.toString());
     Edit4->setText(r->remark);
     reloadLines();
+    changed_ = false;
 }
 
 void TFxiugai_rukudan::reloadLines()
@@ -194,6 +216,7 @@ void TFxiugai_rukudan::reloadLines()
 
 bool TFxiugai_rukudan::savePending()
 {
+    entrykeys::commitOpenEditor(DBGridEh1);
     if (ADOQuery1_->state() != RecordList::State::Edit) return true;
     return ADOQuery1_->post();
 }
@@ -206,6 +229,7 @@ void TFxiugai_rukudan::Button1Click()
     if (!picker) return;
     picker->documentNumber = documentNumber;
     showModal(*picker);
+    changed_ = true;
     reloadLines();
 }
 
@@ -215,6 +239,7 @@ void TFxiugai_rukudan::Button2Click()
     const qint64 row = ADOQuery1_->current(QStringLiteral("ID")).toLongLong();
     ADOQuery1_->cancel();
     guarded([&] { StockInEntry(mainDb(), tempDb(), documentNumber).deleteArticleLine(row); });
+    changed_ = true;
     reloadLines();
     StringGrid3->setGrid(SizeColourGrid());
 }

@@ -38,6 +38,8 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Closing with changes not yet saved asks first.
+    void reject() override;
 
 private:
     void reloadLines();
@@ -53,4 +55,5 @@ private:
     RecordList *ADOQuery1_;
     bool loaded_ = false;
     bool reloading_ = false;
+    bool changed_ = false;   // lines or header changed since the receipt was opened
 };
