@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     installQtTranslations();   // Qt's own buttons and dialogs in Chinese
     rememberWindowSizes();
 
-    paths().programDir = QCoreApplication::applicationDirPath();
+    paths().programDir = programFilesFolder(QCoreApplication::applicationDirPath());
     paths().shopDir = shopFolderFromCommandLine(app, QStringLiteral("Quenvar 服装店铺管理"));
     if (!QDir().mkpath(paths().shopDir)) {
         QMessageBox::critical(nullptr, session().ProgramTitle,
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
     } catch (const StartupError &e) {
         messages().error(e.text());
         if (e.kind() == StartupError::Kind::ServerUnreachable)
-            QProcess::startDetached(paths().programFile(QStringLiteral("datashezhi")),
+            QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/datashezhi"),
                                     {QStringLiteral("--shop"), paths().shopDir});
         return 1;
     }

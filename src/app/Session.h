@@ -39,12 +39,18 @@ struct Session {
 Session &session();
 
 // Where things are: the shop folder (data, settings, templates of this shop) and
-// the program folder (the patch database and default templates shipped with it).
+// the program folder (the program's read-only files: the patch database, default
+// templates, the manual).
 struct ShopPaths {
     QString shopDir;
-    QString programDir;
+    QString programDir;   // set from programFilesFolder() at start-up
     QString shopFile(const QString &name) const;      // shopDir + "/" + name
     QString programFile(const QString &name) const;   // programDir + "/" + name
 };
 
 ShopPaths &paths();
+
+// The folder of the program's read-only files for an executable in executableDir:
+// <prefix>/share/quenvar when the program is installed in <prefix>/bin (a package),
+// otherwise the executable's own folder (a build tree, where they are put beside it).
+QString programFilesFolder(const QString &executableDir);
