@@ -25,6 +25,9 @@ struct Session {
     QString ReceiptPrinterDevice;
     // The cash drawer's device; empty: the shop has no drawer.
     QString DrawerPort;
+    // This workstation's label printer: a system print queue the label print dialog
+    // starts on (sz.ini, section 条码打印机, key 名称); empty: the default printer.
+    QString LabelPrinter;
 
     Money PointsDivisor = Money::fromInt(1);
 

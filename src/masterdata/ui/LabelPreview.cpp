@@ -1,6 +1,7 @@
 #include "masterdata/ui/LabelPreview.h"
 
 #include "app/PrintQueues.h"
+#include "app/Session.h"
 #include "masterdata/LabelSource.h"
 #include "ui/Messages.h"
 #include "ui/Controls.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -122,6 +124,9 @@ void LabelPreview::PrintClick()
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("条码标签"));
+    // The dialog starts on the workstation's label printer (系统设置) while it exists.
+    if (const QString chosen = session().LabelPrinter; !chosen.isEmpty() && !QPrinterInfo::printerInfo(chosen).isNull())
+        printer.setPrinterName(chosen);
     printer_.setUpPage(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("LabelPrintDialog"));
