@@ -12,7 +12,12 @@ OUT="$BUILD_DIR/package-check"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 WORK=$(mktemp -d /tmp/quenvar-package-check.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+# A check that fails half-way leaves no package installed behind it.
+cleanup() {
+  if dpkg -s quenvar >/dev/null 2>&1; then apt-get purge -y -qq quenvar >/dev/null 2>&1 || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
 
 DEB=$(scripts/package.sh | tail -1)
 echo "package-check: $(basename "$DEB"), $(du -k "$DEB" | cut -f1) KiB"

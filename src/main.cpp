@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -75,6 +76,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quenvar"));
+    // The menu entry and the icon the package installs (quenvar.desktop, hicolor/quenvar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenvar"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quenvar")));
     // No display name: the platform would append it to every window's caption.
     installQtTranslations();   // Qt's own buttons and dialogs in Chinese
     rememberWindowSizes();
