@@ -31,7 +31,9 @@ for f in /usr/bin/quenvar /usr/bin/datashezhi /usr/bin/quenvar-demo /usr/share/q
 done
 
 # The program on a new shop folder, as a user starts it from the menu: up to the
-# login window. The screen is taken until it shows more than a blank background.
+# login window, with nothing before it (a program that missed its read-only files
+# would first say so in a message box). Then the screen is taken until it shows
+# more than a blank background.
 mkdir -p "$WORK/shop"
 cat > "$WORK/login.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -42,6 +44,11 @@ pid=$!
 for _ in $(seq 1 60); do
   sleep 1
   if ! kill -0 "$pid" 2>/dev/null; then echo "quenvar ended before its login window:"; cat "$shop.log"; exit 1; fi
+  windows=$(LC_ALL=C.UTF-8 xwininfo -root -children 2>/dev/null | grep -o '"[^"]*"' || true)
+  if grep -q '^"Quenvar店铺收银管理系统"' <<<"$windows"; then
+    echo "a message came before the login window:"; import -window root "$shot"; kill "$pid"; exit 1
+  fi
+  grep -q '^"登录' <<<"$windows" || continue
   import -window root "$shot" 2>/dev/null || continue
   colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
   if [ "$colours" -gt 64 ]; then
@@ -51,7 +58,7 @@ for _ in $(seq 1 60); do
     exit 0
   fi
 done
-echo "no window in 60 seconds"; kill "$pid"; exit 1
+echo "no login window in 60 seconds"; import -window root "$shot" 2>/dev/null; kill "$pid"; exit 1
 INNER
 chmod +x "$WORK/login.sh"
 xvfb-run -a -s "-screen 0 1366x768x24" "$WORK/login.sh" "$WORK/shop" "$OUT/login.png"
