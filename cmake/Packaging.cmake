@@ -39,12 +39,13 @@ else()
 endif()
 
 # Manual pages and the changelog, compressed as Debian wants them (gzip -9n: no
-# name or time inside, so the same source gives the same bytes).
+# name or time inside, so the same source gives the same bytes; the source is kept
+# for the next build).
 set(QV_GZ_FILES)
 foreach(page quenvar datashezhi quenvar-demo)
   configure_file(${QV_PACKAGING_DIR}/${page}.1 ${QV_GENERATED_DIR}/${page}.1 @ONLY)
   add_custom_command(OUTPUT ${QV_GENERATED_DIR}/${page}.1.gz
-    COMMAND gzip -9nf ${page}.1
+    COMMAND gzip -9nkf ${page}.1
     WORKING_DIRECTORY ${QV_GENERATED_DIR}
     DEPENDS ${QV_GENERATED_DIR}/${page}.1)
   list(APPEND QV_GZ_FILES ${QV_GENERATED_DIR}/${page}.1.gz)
@@ -52,7 +53,7 @@ foreach(page quenvar datashezhi quenvar-demo)
 endforeach()
 configure_file(${QV_PACKAGING_DIR}/changelog.in ${QV_GENERATED_DIR}/changelog @ONLY)
 add_custom_command(OUTPUT ${QV_GENERATED_DIR}/changelog.gz
-  COMMAND gzip -9nf changelog
+  COMMAND gzip -9nkf changelog
   WORKING_DIRECTORY ${QV_GENERATED_DIR}
   DEPENDS ${QV_GENERATED_DIR}/changelog)
 list(APPEND QV_GZ_FILES ${QV_GENERATED_DIR}/changelog.gz)
