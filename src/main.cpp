@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -75,11 +76,14 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quenvar"));
+    // The menu entry and the icon the package installs (quenvar.desktop, hicolor/quenvar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenvar"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quenvar")));
     // No display name: the platform would append it to every window's caption.
     installQtTranslations();   // Qt's own buttons and dialogs in Chinese
     rememberWindowSizes();
 
-    paths().programDir = QCoreApplication::applicationDirPath();
+    paths().programDir = programFilesFolder(QCoreApplication::applicationDirPath());
     paths().shopDir = shopFolderFromCommandLine(app, QStringLiteral("Quenvar 服装店铺管理"));
     if (!QDir().mkpath(paths().shopDir)) {
         QMessageBox::critical(nullptr, session().ProgramTitle,
@@ -97,7 +101,7 @@ int main(int argc, char *argv[])
     } catch (const StartupError &e) {
         messages().error(e.text());
         if (e.kind() == StartupError::Kind::ServerUnreachable)
-            QProcess::startDetached(paths().programFile(QStringLiteral("datashezhi")),
+            QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/datashezhi"),
                                     {QStringLiteral("--shop"), paths().shopDir});
         return 1;
     }

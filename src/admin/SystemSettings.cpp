@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/Session.h"
+#include "sales/Receipt.h"
 
 namespace admin {
 
@@ -37,6 +38,7 @@ SystemSettings currentSettings(const Session &s, const QString &szIniPath)
     v.printerType = s.ReceiptPrinterType;
     v.printerDevice = s.ReceiptPrinterDevice;
     v.drawerPort = s.DrawerPort;
+    v.labelPrinter = s.LabelPrinter;
     return v;
 }
 
@@ -59,6 +61,7 @@ bool storeSettings(const QString &szIniPath, const SystemSettings &given, Sessio
     v.receiptCopies = QString::number(v.receiptCopies.trimmed().toInt());
     v.printerDevice = v.printerDevice.trimmed();
     v.drawerPort = v.drawerPort.trimmed();
+    v.labelPrinter = v.labelPrinter.trimmed();
     if (const QString why = checkSettings(given); !why.isEmpty()) {
         if (error) *error = why;
         return false;
@@ -69,7 +72,8 @@ bool storeSettings(const QString &szIniPath, const SystemSettings &given, Sessio
         && ini.write(QStringLiteral("顾客显示屏"), kKey, v.displayPort)
         && ini.write(QStringLiteral("小票打印机"), kKey, v.printerType)
         && ini.write(QStringLiteral("小票打印机"), QStringLiteral("设备"), v.printerDevice)
-        && ini.write(QStringLiteral("钱箱接口"), kKey, v.drawerPort);
+        && ini.write(QStringLiteral("钱箱接口"), kKey, v.drawerPort)
+        && ini.write(QStringLiteral("条码打印机"), QStringLiteral("名称"), v.labelPrinter);
     if (!written) {
         if (error) *error = QStringLiteral("设置保存失败：无法写入文件 ") + szIniPath;
         return false;
@@ -79,7 +83,29 @@ bool storeSettings(const QString &szIniPath, const SystemSettings &given, Sessio
     s.ReceiptPrinterType = v.printerType;
     s.ReceiptPrinterDevice = v.printerDevice;
     s.DrawerPort = v.drawerPort;
+    s.LabelPrinter = v.labelPrinter;
     return true;
+}
+
+SaleReceipt printerTestReceipt(const QString &title, const QDateTime &now)
+{
+    SaleReceipt r;
+    r.title = title;
+    r.operatorName = QStringLiteral("打印测试页");
+    r.auxiliaryNumber = now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0000");
+    r.saleNumber = QStringLiteral("LS") + r.auxiliaryNumber;
+    r.postedAt = now;
+    r.totalText = QStringLiteral("0");
+    r.tenderedText = QStringLiteral("0");
+    r.changeText = QStringLiteral("0");
+    CartLine line;
+    line.name = QStringLiteral("打印测试页");
+    line.articleNo = QStringLiteral("TEST");
+    line.barcode = QStringLiteral("1234567890");
+    line.discountRate = Money::fromInt(100);
+    line.quantity = Money::fromInt(1);
+    r.lines.push_back(line);
+    return r;
 }
 
 QUrl webAddress(const QString &text)

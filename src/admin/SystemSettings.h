@@ -5,6 +5,8 @@
 #include <QStringList>
 
 struct Session;
+struct SaleReceipt;
+class QDateTime;
 
 // The settings the system settings window edits, kept in sz.ini (each under key
 // 类型 of its section; the receipt printer's device under key 设备 of 小票打印机).
@@ -17,6 +19,7 @@ struct SystemSettings {
     QString printerType;      // "系统打印机" or "ESC/POS"
     QString printerDevice;    // ESC/POS: device path or host:port; system printer: its name ("" = default)
     QString drawerPort;       // the cash drawer's device; "" = no drawer
+    QString labelPrinter;     // the system print queue for labels; "" = the default printer
 };
 
 QStringList receiptStyles();     // "样式一" .. "样式六"
@@ -31,10 +34,14 @@ SystemSettings currentSettings(const Session &s, const QString &szIniPath);
 QString checkSettings(const SystemSettings &v);
 
 // Writes the values to sz.ini (style, copies and display port first, in that order,
-// then the receipt printer and the drawer) and puts the receipt and drawer values
+// then the receipt printer, the drawer and the label printer) and puts the receipt and drawer values
 // into the session. Checks first (nothing is written when checkSettings objects);
 // false with the message in error when a check fails or the file cannot be written.
 bool storeSettings(const QString &szIniPath, const SystemSettings &v, Session &s, QString *error);
+
+// The short receipt "打印测试页" prints: the shop's title, the words 打印测试页, the
+// moment and one line, laid out by the chosen receipt style like a sale's receipt.
+SaleReceipt printerTestReceipt(const QString &title, const QDateTime &now);
 
 // The address of the about window's web link, when it is one the browser may be
 // given: an http or https address with a host. Anything else (a file, a program,

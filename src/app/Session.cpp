@@ -1,5 +1,8 @@
 #include "app/Session.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 bool Session::granted(const QString &rights, int pos)
 {
     if (pos < 1 || pos > rights.size()) return false;
@@ -19,4 +22,12 @@ ShopPaths &paths()
 {
     static ShopPaths p;
     return p;
+}
+
+QString programFilesFolder(const QString &executableDir)
+{
+    // The patch database is always shipped, so it tells an installed tree from a build tree.
+    const QString installed = QDir::cleanPath(executableDir + QStringLiteral("/../share/quenvar"));
+    if (QFileInfo::exists(installed + QStringLiteral("/buding.mdb"))) return installed;
+    return executableDir;
 }

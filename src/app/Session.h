@@ -25,6 +25,9 @@ struct Session {
     QString ReceiptPrinterDevice;
     // The cash drawer's device; empty: the shop has no drawer.
     QString DrawerPort;
+    // This workstation's label printer: a system print queue the label print dialog
+    // starts on (sz.ini, section 条码打印机, key 名称); empty: the default printer.
+    QString LabelPrinter;
 
     Money PointsDivisor = Money::fromInt(1);
 
@@ -39,12 +42,18 @@ struct Session {
 Session &session();
 
 // Where things are: the shop folder (data, settings, templates of this shop) and
-// the program folder (the patch database and default templates shipped with it).
+// the program folder (the program's read-only files: the patch database, default
+// templates, the manual).
 struct ShopPaths {
     QString shopDir;
-    QString programDir;
+    QString programDir;   // set from programFilesFolder() at start-up
     QString shopFile(const QString &name) const;      // shopDir + "/" + name
     QString programFile(const QString &name) const;   // programDir + "/" + name
 };
 
 ShopPaths &paths();
+
+// The folder of the program's read-only files for an executable in executableDir:
+// <prefix>/share/quenvar when the program is installed in <prefix>/bin (a package),
+// otherwise the executable's own folder (a build tree, where they are put beside it).
+QString programFilesFolder(const QString &executableDir);

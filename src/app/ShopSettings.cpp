@@ -33,6 +33,7 @@ void load(Session &s, const QString &szIniPath)
     s.ReceiptPrinterType = read("小票打印机", QStringLiteral("系统打印机"));
     s.ReceiptPrinterDevice = ini.read(QStringLiteral("小票打印机"), QStringLiteral("设备"), QString());
     s.DrawerPort = read("钱箱接口", QString());
+    s.LabelPrinter = ini.read(QStringLiteral("条码打印机"), QStringLiteral("名称"), QString());
     s.DisplayPort = read("顾客显示屏", QStringLiteral("0"));
 }
 

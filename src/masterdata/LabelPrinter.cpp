@@ -59,13 +59,15 @@ bool LabelPrinter::print(QPagedPaintDevice &device, qint64 first, qint64 count, 
     setUpPage(device);
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    for (qint64 i = 0; i < count; ++i) {
+    bool stopped = false;
+    for (qint64 i = 0; i < count && !stopped; ++i) {
         if (i > 0) device.newPage();
         paintLabel(painter, rowAt(first + i));
-        if (progress && !progress(i + 1, count)) break;
+        stopped = progress && !progress(i + 1, count);
     }
-    painter.end();
-    return true;
+    // Ending a printer's painter hands the job over; a stopped print has nothing to hand.
+    const bool ended = painter.end();
+    return ended || stopped;
 }
 
 bool LabelPrinter::writePdf(const QString &path, const std::vector<LabelRow> &rows, QString *error) const

@@ -1,7 +1,9 @@
 #include "admin/ui/Uxitong_shezhi.h"
 
 #include "admin/SystemSettings.h"
+#include "app/PrintQueues.h"
 #include "app/Session.h"
+#include "sales/Receipt.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -10,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -67,9 +70,19 @@ TFxitong_shezhi::TFxitong_shezhi(QWidget *parent) : QDialog(parent)
     ComboBox2 = controls::named<QComboBox>(printerBox, QStringLiteral("ComboBox2"));
     ComboBox2->addItems(admin::printerTypes());
     Edit1 = controls::named<QLineEdit>(printerBox, QStringLiteral("Edit1"));
+    ComboBox3 = controls::named<QComboBox>(printerBox, QStringLiteral("ComboBox3"));
+    Button3 = controls::button(printerBox, QStringLiteral("Button3"), QStringLiteral("打印测试页"));
     pf->addRow(QStringLiteral("类型："), ComboBox2);
+    pf->addRow(QStringLiteral("系统打印机："), ComboBox3);
     pf->addRow(QStringLiteral("设备："), Edit1);
+    pf->addRow(QString(), Button3);
     outer->addWidget(printerBox);
+
+    auto *labelBox = new QGroupBox(QStringLiteral("条码标签打印机"), this);
+    auto *lf = new QFormLayout(labelBox);
+    ComboBox4 = controls::named<QComboBox>(labelBox, QStringLiteral("ComboBox4"));
+    lf->addRow(QStringLiteral("打印机："), ComboBox4);
+    outer->addWidget(labelBox);
 
     auto *drawerBox = new QGroupBox(QStringLiteral("钱箱接口"), this);
     auto *df = new QFormLayout(drawerBox);
@@ -102,8 +115,11 @@ TFxitong_shezhi::TFxitong_shezhi(QWidget *parent) : QDialog(parent)
     connect(Button44, &QPushButton::clicked, this, &TFxitong_shezhi::Button44Click);
     connect(Button1, &QPushButton::clicked, this, &TFxitong_shezhi::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFxitong_shezhi::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TFxitong_shezhi::Button3Click);
+    // A queue picked from the list becomes the receipt printer's name.
+    connect(ComboBox3, &QComboBox::activated, this, [this](int i) { Edit1->setText(ComboBox3->itemData(i).toString()); });
     printerTypeChanged();
-    resize(480, 520);
+    resize(480, 600);
 }
 
 void TFxitong_shezhi::showEvent(QShowEvent *event)
@@ -114,6 +130,7 @@ void TFxitong_shezhi::showEvent(QShowEvent *event)
 
 void TFxitong_shezhi::printerTypeChanged()
 {
+    ComboBox3->setEnabled(ComboBox2->currentIndex() == 0);
     Edit1->setPlaceholderText(ComboBox2->currentIndex() == 1
                                   ? QStringLiteral("如 /dev/usb/lp0 或 192.168.1.100:9100")
                                   : QStringLiteral("打印机名称，留空为默认打印机"));
@@ -134,7 +151,48 @@ void TFxitong_shezhi::FormShow()
     ComboBox2->setCurrentIndex(type < 0 ? 0 : type);
     Edit1->setText(v.printerDevice);
     Edit2->setText(v.drawerPort);
+    listPrintQueues();
+    choose(ComboBox3, v.printerType == QStringLiteral("系统打印机") ? v.printerDevice : QString());
+    choose(ComboBox4, v.labelPrinter);
     Button1->setFocus();
+}
+
+void TFxitong_shezhi::listPrintQueues()
+{
+    const QStringList queues = systemPrintQueues();
+    for (QComboBox *box : {ComboBox3, ComboBox4}) {
+        box->clear();
+        box->addItem(QStringLiteral("（默认打印机）"), QString());
+        for (const QString &q : queues) box->addItem(q, q);
+    }
+}
+
+void TFxitong_shezhi::choose(QComboBox *box, const QString &queue)
+{
+    int i = box->findData(queue.trimmed());
+    // A queue that is gone from the system stays chosen, so storing does not drop it.
+    if (i < 0) {
+        box->addItem(QStringLiteral("%1（系统中没有）").arg(queue.trimmed()), queue.trimmed());
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
+void TFxitong_shezhi::Button3Click()
+{
+    // The printer as set in the window now, stored or not: the test is how one chooses.
+    Session s = session();
+    s.ReceiptStyle = chosenStyle().isEmpty() ? session().ReceiptStyle : chosenStyle();
+    s.ReceiptCopies = QStringLiteral("1");
+    s.ReceiptPrinterType = ComboBox2->currentText();
+    s.ReceiptPrinterDevice = Edit1->text().trimmed();
+    const ReceiptPrintOptions options = ReceiptPrintOptions::fromSession(s, false, this);
+    QString error;
+    if (!printReceipt(admin::printerTestReceipt(receiptTitle(s), QDateTime::currentDateTime()), options, &error)) {
+        messages().error(QStringLiteral("测试页没有打印：") + error);
+        return;
+    }
+    messages().information(QStringLiteral("测试页已送往小票打印机"));
 }
 
 QString TFxitong_shezhi::chosenStyle() const
@@ -169,6 +227,7 @@ void TFxitong_shezhi::Button1Click()
     v.printerType = ComboBox2->currentText();
     v.printerDevice = Edit1->text();
     v.drawerPort = Edit2->text();
+    v.labelPrinter = ComboBox4->currentData().toString();
     QString error;
     if (!admin::storeSettings(paths().shopFile(kSzIni), v, session(), &error)) {
         messages().error(error);

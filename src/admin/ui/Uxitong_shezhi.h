@@ -8,7 +8,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// The shop's receipt, printer, drawer and pole-display settings (sz.ini).
+// The workstation's receipt, printer, drawer, pole-display and label-printer settings (sz.ini).
 // Button44 opens the receipt designer, window class "TFxiaopiao_sheji", with its
 // dynamic property "style" set to the chosen style ("样式一" .. "样式六") before it
 // is shown; while that window is not part of the build it says "该功能尚未提供".
@@ -23,7 +23,10 @@ public:
     QComboBox *ComboBox2;      // receipt printer type
     QLineEdit *Edit1;          // receipt printer device
     QLineEdit *Edit2;          // cash drawer device
+    QComboBox *ComboBox3;      // the system's print queues, for the receipt printer (fills Edit1)
+    QComboBox *ComboBox4;      // label printer: "" (the default printer) or a print queue
     QPushButton *Button44, *Button1, *Button2;
+    QPushButton *Button3;      // 打印测试页: a short receipt on the printer as set in the window
 
     // The style chosen now ("样式一" .. "样式六"; "" with none chosen).
     QString chosenStyle() const;
@@ -33,11 +36,14 @@ public Q_SLOTS:
     void Button44Click();
     void Button1Click();
     void Button2Click();
+    void Button3Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void printerTypeChanged();
+    void listPrintQueues();
+    void choose(QComboBox *box, const QString &queue);
     QRadioButton *styles_[6];
 };

@@ -1,6 +1,9 @@
 #include "masterdata/ui/LabelPreview.h"
 
+#include "app/PrintQueues.h"
+#include "app/Session.h"
 #include "masterdata/LabelSource.h"
+#include "ui/Messages.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Modal.h"
@@ -11,6 +14,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -120,6 +124,9 @@ void LabelPreview::PrintClick()
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("条码标签"));
+    // The dialog starts on the workstation's label printer (系统设置) while it exists.
+    if (const QString chosen = session().LabelPrinter; !chosen.isEmpty() && !QPrinterInfo::printerInfo(chosen).isNull())
+        printer.setPrinterName(chosen);
     printer_.setUpPage(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("LabelPrintDialog"));
@@ -144,8 +151,11 @@ void LabelPreview::PrintClick()
     progress.setMinimumDuration(300);
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
+    QString error;
+    bool printed = true;
     guarded([&] {
-        printer_.print(printer, first, n, [this](qint64 i) { return source_.row(i); }, [&](qint64 done, qint64 total) {
+        printed = printLabelsOn(printer, printer_, first, n, [this](qint64 i) { return source_.row(i); },
+                                [&](qint64 done, qint64 total) {
             if (done == total || sinceUpdate.elapsed() >= 50) {
                 progress.setLabelText(QStringLiteral("正在打印条码标签……（%1/%2）").arg(done).arg(total));
                 progress.setValue(int(done));
@@ -156,6 +166,22 @@ void LabelPreview::PrintClick()
                 return false;
             }
             return true;
-        });
+        }, &error);
     });
+    if (!printed) messages().error(QStringLiteral("条码标签没有打印：") + error);
+}
+
+bool printLabelsOn(QPrinter &printer, const LabelPrinter &labels, qint64 first, qint64 count,
+                   const LabelPrinter::RowSource &rowAt, const LabelPrinter::Progress &progress, QString *error)
+{
+    auto fail = [&](const QString &text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        if (const auto problem = printQueueProblem(printer.printerName())) return fail(*problem);
+    }
+    if (!labels.print(printer, first, count, rowAt, progress))
+        return fail(QStringLiteral("无法在打印机“%1”上打印条码标签").arg(printer.printerName()));
+    return true;
 }

@@ -7,6 +7,7 @@
 
 class LabelSource;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
 
@@ -40,3 +41,11 @@ private:
     QLabel *total_;
     QPushButton *first_, *previous_, *next_, *last_;
 };
+
+// Prints count labels from rowAt(first) on on the printer as it is set up (its queue,
+// the label page): a system queue is asked first whether it prints now, since a
+// stopped one would take the labels without a word. False with the reason (Chinese,
+// ready to show) when the queue cannot print or the printer cannot be painted on;
+// a print stopped by progress is no failure.
+bool printLabelsOn(QPrinter &printer, const LabelPrinter &labels, qint64 first, qint64 count,
+                   const LabelPrinter::RowSource &rowAt, const LabelPrinter::Progress &progress, QString *error);

@@ -1,3 +1,4 @@
+#include "app/PrintQueues.h"
 #include "sales/Receipt.h"
 #include "sales/ReceiptTemplate.h"
 #include "ui/Modal.h"
@@ -95,6 +96,8 @@ bool printReceiptLayout(const ReceiptLayout &layout, int copies, const QString &
         if (!painted) return fail(QStringLiteral("小票预览失败"));
         return true;
     }
+    // A stopped queue, or one that refuses jobs, would take the receipt without a word.
+    if (const auto problem = printQueueProblem(printer.printerName())) return fail(*problem);
     if (!paintCopies(printer, layout, copies))
         return fail(QStringLiteral("无法在打印机%1上打印小票").arg(printer.printerName()));
     return true;

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     paths().shopDir = dir;
-    paths().programDir = QCoreApplication::applicationDirPath();
+    paths().programDir = programFilesFolder(QCoreApplication::applicationDirPath());
 
     TFdatashezhi window(paths().shopFile(QStringLiteral("kf.ini")));
     window.show();

@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    paths().programDir = QCoreApplication::applicationDirPath();
+    paths().programDir = programFilesFolder(QCoreApplication::applicationDirPath());
     paths().shopDir = QDir(parser.value(shop)).absolutePath();
     const bool network = parser.isSet(server);
     if (network && (!parser.isSet(user) || !parser.isSet(database))) {

@@ -57,7 +57,7 @@ int main(int argc, char **argv)
     installQtTranslations();
     PrintedMessages printed;
     setMessageService(&printed);
-    paths().programDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+    paths().programDir = programFilesFolder(QCoreApplication::applicationDirPath());
     paths().shopDir = QDir(parser.value(shop)).absolutePath();
     QDir().mkpath(paths().shopDir);   // an empty or new folder becomes a new shop, as in the program
     registerAllWindows();
