@@ -154,10 +154,16 @@ QString backupServerDatabase(const PgParams &p, const QString &target)
     // file made here and keeps its mode.
     if (!createOwnerOnlyFile(part))
         throw MaintenanceError(QStringLiteral("无法创建备份文件：%1").arg(QDir::toNativeSeparators(part)));
-    const ToolRun r = runTool(QStringLiteral("pg_dump"),
-                              connectionArgs(p) << QStringLiteral("--format=custom") << QStringLiteral("--file=%1").arg(part)
-                                                << QStringLiteral("--dbname=%1").arg(p.database),
-                              p.password);
+    ToolRun r;
+    try {
+        r = runTool(QStringLiteral("pg_dump"),
+                    connectionArgs(p) << QStringLiteral("--format=custom") << QStringLiteral("--file=%1").arg(part)
+                                      << QStringLiteral("--dbname=%1").arg(p.database),
+                    p.password);
+    } catch (...) {
+        QFile::remove(part);   // no tool: nothing is left behind
+        throw;
+    }
     if (!r.ok) {
         QFile::remove(part);
         failed(QStringLiteral("数据库备份失败："), r);

@@ -46,7 +46,9 @@ QString scramVerifier(Database &db, const QString &user, const QString &password
 {
     const QVariant h = db.handle().driver()->handle();
     PGconn *conn = nullptr;
-    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0) conn = *static_cast<PGconn *const *>(h.constData());
+    // The driver's handle is named after the struct behind libpq's typedef.
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+        conn = *static_cast<PGconn *const *>(h.constData());
     if (!conn) throw DbError(QStringLiteral("无法取得数据库服务器的连接，工作站的登录没有建立。"));
     const QByteArray pw = password.toUtf8(), name = user.toUtf8();
     char *verifier = PQencryptPasswordConn(conn, pw.constData(), name.constData(), "scram-sha-256");

@@ -32,17 +32,18 @@ QByteArray encodeValue(const QString &value)
 
 QStringList charactersGbkCannotHold(const QString &text)
 {
-    QStringEncoder gbkOut("GBK");
-    QStringDecoder gbkIn("GBK");
     QStringList out;
     for (const char32_t c : text.toUcs4()) {
         const QString ch = QString::fromUcs4(&c, 1);
-        // Round trip: an encoder without the character writes a substitute.
+        if (out.contains(ch)) continue;
+        // Round trip, one character at a time with converters of its own (a failed
+        // character leaves the converter's error standing): an encoder without the
+        // character writes a substitute.
+        QStringEncoder gbkOut("GBK");
+        QStringDecoder gbkIn("GBK");
         const QByteArray bytes = gbkOut.encode(ch);
         const QString back = gbkIn.decode(bytes);
-        if ((gbkOut.hasError() || back != ch) && !out.contains(ch)) out << ch;
-        gbkOut.resetState();
-        gbkIn.resetState();
+        if (gbkOut.hasError() || back != ch) out << ch;
     }
     return out;
 }
