@@ -68,14 +68,15 @@ QString explainedViolation(bool sqlite, const QString &code, const QString &text
     return {};
 }
 
-// SQLite's busy timeout ran out: SQLITE_BUSY (5) or SQLITE_LOCKED (6), with their
-// extended codes (code + 256 * n).
+// SQLite's busy timeout ran out: another connection held the file's write lock
+// (SQLITE_BUSY, 5, with its extended codes 5 + 256 * n). SQLITE_LOCKED is a clash
+// within this connection, not another workstation's.
 bool sqliteLocked(const QString &code, const QString &text)
 {
     bool ok = false;
     const int n = code.toInt(&ok);
-    if (ok && ((n & 0xff) == 5 || (n & 0xff) == 6)) return true;
-    return text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked"));
+    if (ok) return (n & 0xff) == 5;
+    return text.contains(QLatin1String("database is locked"));
 }
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
