@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
 
     paths().programDir = programFilesFolder(QCoreApplication::applicationDirPath());
     paths().shopDir = shopFolderFromCommandLine(app, QStringLiteral("Quenvar 服装店铺管理"));
-    if (!QDir().mkpath(paths().shopDir)) {
+    if (!makeShopFolder(paths().shopDir)) {
         QMessageBox::critical(nullptr, session().ProgramTitle,
                               QStringLiteral("无法创建店铺文件夹：%1").arg(paths().shopDir));
         return 1;

@@ -1,5 +1,7 @@
 #include "admin/ServerBackup.h"
 
+#include "app/ShopFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,6 +107,9 @@ PgParams connectionParams(Database &main)
     PgParams p;
     p.server = QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port() > 0 ? h.port() : 5432);
     p.user = h.userName();
+    // The password the workstation logged in with (kf.ini's): a backup asks for
+    // one only when the server refuses it.
+    p.password = h.password();
     p.database = h.databaseName();
     return p;
 }
@@ -145,10 +150,20 @@ QString backupServerDatabase(const PgParams &p, const QString &target)
 {
     const QString part = partFile(target);
     QFile::remove(part);
-    const ToolRun r = runTool(QStringLiteral("pg_dump"),
-                              connectionArgs(p) << QStringLiteral("--format=custom") << QStringLiteral("--file=%1").arg(part)
-                                                << QStringLiteral("--dbname=%1").arg(p.database),
-                              p.password);
+    // The dump is its owner's alone, wherever it is saved: pg_dump writes into the
+    // file made here and keeps its mode.
+    if (!createOwnerOnlyFile(part))
+        throw MaintenanceError(QStringLiteral("无法创建备份文件：%1").arg(QDir::toNativeSeparators(part)));
+    ToolRun r;
+    try {
+        r = runTool(QStringLiteral("pg_dump"),
+                    connectionArgs(p) << QStringLiteral("--format=custom") << QStringLiteral("--file=%1").arg(part)
+                                      << QStringLiteral("--dbname=%1").arg(p.database),
+                    p.password);
+    } catch (...) {
+        QFile::remove(part);   // no tool: nothing is left behind
+        throw;
+    }
     if (!r.ok) {
         QFile::remove(part);
         failed(QStringLiteral("数据库备份失败："), r);

@@ -19,7 +19,8 @@ QString findPgTool(const QString &name);
 // What the user reads when a tool is missing.
 QString missingPgToolText(const QString &name);
 
-// Where the main connection is: host, port, database and login (without password).
+// Where the main connection is: host, port, database and its login with the
+// password it connected with (kf.ini's; empty when the environment gave it).
 PgParams connectionParams(Database &main);
 
 // The server refused the login for want of (the right) password.

@@ -1,5 +1,6 @@
 #include "admin/ShopBackup.h"
 
+#include "app/ShopFolder.h"
 #include "app/schema/Schema.h"
 
 #include <QDateTime>
@@ -32,9 +33,13 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
 // VACUUM INTO: one read transaction, so the copy is the database as of one moment
 // however many commits other connections make meanwhile. The source is opened read
-// only; the target must not exist.
+// only; the target must not exist. The copy is its owner's alone (like kf.ini),
+// wherever it is written: it holds members' data and operators' password hashes.
 void copyDatabase(const QString &source, const QString &target)
 {
+    // VACUUM INTO writes into an empty file as into a new one, keeping its mode.
+    if (!createOwnerOnlyFile(target))
+        throw DbError(QStringLiteral("无法创建文件 %1（%2）").arg(native(target), QString::fromLocal8Bit(std::strerror(errno))));
     std::unique_ptr<Database> db = Database::openSqliteReadOnly(source);
     Query q(*db);
     q.prepare(QStringLiteral("VACUUM INTO :target"));

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -20,10 +21,62 @@ QString nextConnectionName(const char *kind)
 
 QString errorText(const QSqlError &e)
 {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.driverText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
+    // Qt's PostgreSQL driver appends "(<SQLSTATE>)" to the server's text, and "()"
+    // when there is none (a broken connection): no empty brackets for the user.
+    static const QRegularExpression emptyCode(QStringLiteral("\\(\\s*\\)\\s*$"));
+    const auto clean = [](QString t) { return t.remove(emptyCode).trimmed(); };
+    QString t = clean(e.databaseText());
+    if (t.isEmpty()) t = clean(e.driverText());
+    if (t.isEmpty()) t = clean(e.text());
     return t;
+}
+
+// The lost connection in Chinese first; the server's (or driver's) own text below
+// it as the details, for whoever looks after the server.
+QString lostText(const QString &details)
+{
+    return details.isEmpty() ? DbError::connectionLostText()
+                             : DbError::connectionLostText() + QStringLiteral("\n\n详细信息：") + details;
+}
+
+QAtomicInt g_defaultLockWait = 10000;
+
+// What typed input may collide with, by index: the texts the user reads instead.
+struct UniqueExplanation {
+    QString table, column, onInsert, onUpdate;
+};
+QMutex g_explainedMutex;
+QList<UniqueExplanation> &explainedIndexes()
+{
+    static QList<UniqueExplanation> list;
+    return list;
+}
+
+// The explanation of a unique violation of a registered index; "" for any other
+// failure. PostgreSQL names the index ("ux_<table>_<column>"), SQLite the columns.
+QString explainedViolation(bool sqlite, const QString &code, const QString &text, const QString &statement)
+{
+    if (sqlite ? !text.contains(QLatin1String("UNIQUE constraint failed")) : code != QLatin1String("23505"))
+        return {};
+    QMutexLocker lock(&g_explainedMutex);
+    for (const UniqueExplanation &x : explainedIndexes()) {
+        const QString mark = sqlite ? QStringLiteral("%1.%2").arg(x.table, x.column)
+                                    : QStringLiteral("ux_%1_%2").arg(x.table, x.column);
+        if (!text.contains(mark)) continue;
+        return statement.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive) ? x.onUpdate : x.onInsert;
+    }
+    return {};
+}
+
+// SQLite's busy timeout ran out: another connection held the file's write lock
+// (SQLITE_BUSY, 5, with its extended codes 5 + 256 * n). SQLITE_LOCKED is a clash
+// within this connection, not another workstation's.
+bool sqliteLocked(const QString &code, const QString &text)
+{
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    if (ok) return (n & 0xff) == 5;
+    return text.contains(QLatin1String("database is locked"));
 }
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
@@ -54,6 +107,35 @@ QString DbError::connectionLostText()
                           "请检查网络和数据库服务器；服务器恢复后再操作即可，程序会自动重新连接。");
 }
 
+QString DbError::lockWaitText(int seconds)
+{
+    return QStringLiteral("另一台工作站正在保存单据，已等待%1秒，请稍后再试").arg(seconds);
+}
+
+void Database::explainUniqueIndex(const QString &table, const QString &column, const QString &onInsert,
+                                  const QString &onUpdate)
+{
+    QMutexLocker lock(&g_explainedMutex);
+    for (const UniqueExplanation &x : explainedIndexes())
+        if (x.table == table && x.column == column) return;
+    explainedIndexes().append({table, column, onInsert, onUpdate});
+}
+
+// At least a moment: 0 would mean "wait for ever" to the server.
+void Database::setDefaultLockWait(int milliseconds) { g_defaultLockWait.storeRelaxed(qMax(100, milliseconds)); }
+
+int Database::defaultLockWait() { return g_defaultLockWait.loadRelaxed(); }
+
+void Database::setLockWait(int milliseconds)
+{
+    lockWaitMs_ = qMax(100, milliseconds);
+    execute(isSqlite() ? QStringLiteral("PRAGMA busy_timeout=%1").arg(lockWaitMs_)
+                       : QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs_));
+}
+
+// Seconds as the user reads them: 10 s, or 1 s for anything shorter.
+static int waitSeconds(int ms) { return qMax(1, (ms + 500) / 1000); }
+
 QString PgParams::host() const
 {
     const int i = server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]")));
@@ -77,7 +159,7 @@ std::unique_ptr<Database> Database::openSqlite(const QString &path)
     std::unique_ptr<Database> db(new Database(Engine::SQLite, name, path));
     QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     h.setDatabaseName(path);
-    h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(db->lockWaitMs_));
     if (!h.open())
         throw DbError(errorText(h.lastError()));
     db->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -115,13 +197,31 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams &p)
     QString station = QSysInfo::machineHostName();
     station.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
     const QString appName = station.isEmpty() ? QStringLiteral("Quenvar") : QStringLiteral("Quenvar-") + station;
-    h.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=") + appName);
+    // TCP keepalives: a workstation that vanished (a pulled cable, a frozen PC) is
+    // noticed by the server within about half a minute, not after hours.
+    h.setConnectOptions(QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;"
+                                       "keepalives_count=3;application_name=") + appName);
     // Numeric columns come back as exact text, never as binary doubles.
     h.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!h.open())
         throw DbError(errorText(h.lastError()), DbError::Kind::ConnectionLost, h.lastError().nativeErrorCode());
-    db->execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    db->idleTransactionSeconds_ = p.idleTransactionSeconds;
+    db->startSession();
     return db;
+}
+
+void Database::startSession()
+{
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    // A session that leaves its transaction idle (a workstation that stopped in the
+    // middle of a posting) is ended by the server, and the postings lock with it.
+    // Nothing in the program waits on the user inside a transaction.
+    if (idleTransactionSeconds_ > 0)
+        q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(idleTransactionSeconds_ * 1000));
+    // No lock is waited for without end: the postings lock, a row another
+    // workstation is writing. A wait that runs out fails its statement (55P03).
+    q.exec(QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs_));
 }
 
 QString Database::connectionFailureReason(const QString &serverText)
@@ -185,20 +285,28 @@ bool Database::serverAnswers()
     return !code.isEmpty() && !connectionState(code);
 }
 
-void Database::raise(const QSqlError &e)
+void Database::raise(const QSqlError &e, const QString &statement)
 {
     const QString code = e.nativeErrorCode();
     const QString text = errorText(e);
-    if (isSqlite())
+    const QString explained = explainedViolation(isSqlite(), code, text, statement);
+    if (!explained.isEmpty())
+        throw DbError(explained, DbError::Kind::Statement, QStringLiteral("23505"));
+    if (isSqlite()) {
+        // The busy timeout is the bounded wait for another workstation's write.
+        if (sqliteLocked(code, text))
+            throw DbError(DbError::lockWaitText(waitSeconds(lockWaitMs_)), DbError::Kind::Statement, QStringLiteral("55P03"));
         throw DbError(text);
+    }
     // A broken connection shows either as the connection's own error or as a
     // failure without the server's code; the probe tells it from a plain failure.
     if (broken_ || ((e.type() == QSqlError::ConnectionError || code.isEmpty() || connectionState(code)) && !serverAnswers())) {
         broken_ = true;
-        throw DbError(text.isEmpty() ? DbError::connectionLostText()
-                                     : DbError::connectionLostText() + QStringLiteral("\n\n") + text,
-                      DbError::Kind::ConnectionLost, code);
+        throw DbError(lostText(text), DbError::Kind::ConnectionLost, code);
     }
+    // lock_timeout ran out (see startSession).
+    if (code == QLatin1String("55P03"))
+        throw DbError(DbError::lockWaitText(waitSeconds(lockWaitMs_)), DbError::Kind::Statement, code);
     throw DbError(text, DbError::Kind::Statement, code);
 }
 
@@ -218,17 +326,15 @@ void Database::ensureConnected()
         h = QSqlDatabase();
         QSqlDatabase::removeDatabase(fresh);
         const QString text = errorText(e);
-        throw DbError(text.isEmpty() ? DbError::connectionLostText()
-                                     : DbError::connectionLostText() + QStringLiteral("\n\n") + text,
-                      DbError::Kind::ConnectionLost, e.nativeErrorCode());
+        throw DbError(lostText(text), DbError::Kind::ConnectionLost, e.nativeErrorCode());
     }
-    QSqlQuery(h).exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
     // The dead connection stays as it is until this Database goes: results still
     // held on it are freed against it, and closing it under them gains nothing.
     retired_ << name_;
     name_ = fresh;
     broken_ = false;
     ++generation_;
+    startSession();
 }
 
 void Database::close()
@@ -259,7 +365,7 @@ void Database::reopen()
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
     } else {
-        execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        startSession();
     }
 }
 
@@ -298,7 +404,10 @@ void Database::lockPostings()
     if (depth_ <= 0)
         throw DbError(QStringLiteral("单据只能在事务中保存"));
     if (postingLock_ || isSqlite()) return;
-    // One key for every posting of the database (0x51560000, "QV" in its high bytes); released by COMMIT or ROLLBACK.
+    // One key for every posting of the database (0x51560000, "QV" in its high bytes);
+    // released by COMMIT or ROLLBACK. The session's lock_timeout bounds the wait: a
+    // workstation that stopped while holding it does not stop this one, which gives
+    // up with the Chinese message and writes nothing (the guards roll back).
     execute(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
     postingLock_ = true;
 }
@@ -482,7 +591,7 @@ Query &Query::exec()
     for (int i = 0; i < int(values_.size()); ++i)
         q_.bindValue(i, values_[i]);
     if (!q_.exec())
-        db_.raise(q_.lastError());
+        db_.raise(q_.lastError(), text_);
     record_ = q_.record();
     columnIndex_.clear();
     return *this;

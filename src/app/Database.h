@@ -34,11 +34,17 @@ public:
     const QString &sqlState() const { return sqlState_; }
     // The login may not do this (PostgreSQL 42501: no privilege, not the owner).
     bool insufficientPrivilege() const { return sqlState_ == QLatin1String("42501"); }
+    // Another workstation held a lock for longer than this one waits (55P03 on both
+    // engines: the program's own bounded wait, or SQLite's busy timeout).
+    bool lockTimedOut() const { return sqlState_ == QLatin1String("55P03"); }
 
     // What the user reads when a failure comes without any text.
     static QString fallbackText();
     // What the user reads when the server connection broke; the server's text follows.
     static QString connectionLostText();
+    // What the user reads when another workstation kept the postings lock (or the
+    // SQLite file's write lock) for the whole wait.
+    static QString lockWaitText(int seconds);
 private:
     QString text_;
     Kind kind_;
@@ -53,6 +59,9 @@ struct PgParams {
     QString database;
     QString host() const;
     int port() const;          // 5432 unless the server names one
+    // The server ends a session that leaves its transaction idle this long (a
+    // frozen or unplugged workstation), and with it the locks it held.
+    int idleTransactionSeconds = 60;
 };
 
 // One connection (main, patch or scratch database). Owns its QSqlDatabase.
@@ -91,7 +100,24 @@ public:
     bool connectionBroken() const { return broken_; }
     int generation() const { return generation_; }
     // Throws the DbError for a failure reported by Qt's SQL layer on this connection.
-    [[noreturn]] void raise(const QSqlError &error);
+    // statement: the failing statement's text, when known (see explainUniqueIndex).
+    [[noreturn]] void raise(const QSqlError &error, const QString &statement = QString());
+
+    // A unique index that typed input can run into although the input was checked
+    // (a card number another workstation stored a moment ago): a violation of it
+    // reads as onInsert (an insert) or onUpdate (an update) instead of the
+    // database's text. Registered once per program by the rules that own the index.
+    static void explainUniqueIndex(const QString &table, const QString &column, const QString &onInsert,
+                                   const QString &onUpdate);
+
+    // How long a posting waits for another workstation's posting (the postings lock;
+    // on SQLite the file's write lock, for any statement) before it gives up with
+    // lockWaitText and writes nothing. The default (10 s) holds for connections
+    // opened afterwards; setLockWait changes this connection's.
+    static void setDefaultLockWait(int milliseconds);
+    static int defaultLockWait();
+    void setLockWait(int milliseconds);
+    int lockWait() const { return lockWaitMs_; }
     bool tableExists(const QString &table);
 
     // Closes the connection and opens it afresh on the same file or server database
@@ -117,6 +143,7 @@ public:
     // transaction-scoped advisory lock is taken (once per transaction). One lock for
     // all postings means two postings that touch the same stock rows in different
     // orders (a sale and a receipt of one article) queue instead of deadlocking.
+    // The wait is bounded (lockWait): then DbError with lockWaitText (lockTimedOut()).
     // Throws DbError outside a transaction.
     void lockPostings();
 
@@ -143,6 +170,9 @@ private:
     int depth_ = 0;
     bool rollbackOnly_ = false;
     bool postingLock_ = false;
+    int lockWaitMs_ = defaultLockWait();
+    int idleTransactionSeconds_ = 60;
+    void startSession();
     QHash<QString, std::shared_ptr<class Query>> cache_;
     std::vector<std::function<void()>> afterCommit_;
     void endTransaction(bool committed);

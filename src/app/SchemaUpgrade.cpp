@@ -40,14 +40,15 @@ struct Statement {
 // Runs each statement on db; a statement that fails is skipped. Run unprepared:
 // PostgreSQL cannot prepare DDL. Stops at a statement the login may not run and
 // returns its position (-1 when none was refused, with *refused its text); a lost
-// connection ends the run with its error.
+// connection, or a table another workstation kept locked for the whole bounded
+// wait, ends the run with its error (the statement is not passed over).
 int runStatements(Database &db, const QList<Statement> &statements, QString *refused)
 {
     for (int i = 0; i < statements.size(); ++i) {
         try {
             db.execute(statements[i].sql);
         } catch (const DbError &e) {
-            if (e.connectionLost()) throw;
+            if (e.connectionLost() || e.lockTimedOut()) throw;
             if (e.insufficientPrivilege()) {
                 *refused = e.text();
                 return i;

@@ -32,7 +32,8 @@ void writePatchDatabase(const QString &path, const QList<PatchRow> &rows);
 // login that may write rows but not change tables) stops the main upgrade: the
 // recorded version stays below the refused statement, so it runs again once a
 // login that may change the tables starts the program or the setup program. A
-// lost server connection stops the upgrade without raising the version.
+// lost server connection, or a table another workstation keeps locked past the
+// bounded wait, stops the upgrade without raising the version.
 class SchemaUpgrade {
 public:
     // patch opens the patch database on first use (throws DbError when it cannot).

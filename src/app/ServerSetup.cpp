@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -36,6 +39,27 @@ QString quoteLiteral(const QString &text)
     return u'\'' + q + u'\'';
 }
 
+// The login's password as the server stores it (a SCRAM-SHA-256 verifier), computed
+// here: the password itself never travels to the server, so no statement log,
+// failed-statement log or view of running statements can show it.
+QString scramVerifier(Database &db, const QString &user, const QString &password)
+{
+    const QVariant h = db.handle().driver()->handle();
+    PGconn *conn = nullptr;
+    // The driver's handle is named after the struct behind libpq's typedef.
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+        conn = *static_cast<PGconn *const *>(h.constData());
+    if (!conn) throw DbError(QStringLiteral("无法取得数据库服务器的连接，工作站的登录没有建立。"));
+    const QByteArray pw = password.toUtf8(), name = user.toUtf8();
+    char *verifier = PQencryptPasswordConn(conn, pw.constData(), name.constData(), "scram-sha-256");
+    if (!verifier)
+        throw DbError(QStringLiteral("无法计算工作站登录密码的校验值，登录没有建立：%1")
+                          .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    const QString out = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
 QString failedConnection(const DbError &e)
 {
     return QStringLiteral("连接失败：") + Database::connectionFailureReason(e.text()) + QStringLiteral("\n\n") + e.text();
@@ -55,9 +79,13 @@ void grantWorkstation(Database &db, const QString &admin, const QString &databas
         if (w.user.trimmed() == admin || q.boolean(QStringLiteral("rolsuper")) || q.boolean(QStringLiteral("rolcreaterole"))
             || q.boolean(QStringLiteral("rolcreatedb")))
             throw DbError(QStringLiteral("用户名 %1 已经存在并且有管理权限，不能作为工作站的登录，请换一个用户名。").arg(w.user.trimmed()));
-        db.execute(QStringLiteral("ALTER ROLE %1 WITH LOGIN PASSWORD %2").arg(role, quoteLiteral(w.password)));
+        q.finish();
+        db.execute(QStringLiteral("ALTER ROLE %1 WITH LOGIN PASSWORD %2")
+                       .arg(role, quoteLiteral(scramVerifier(db, w.user.trimmed(), w.password))));
     } else {
-        db.execute(QStringLiteral("CREATE ROLE %1 WITH LOGIN PASSWORD %2").arg(role, quoteLiteral(w.password)));
+        q.finish();
+        db.execute(QStringLiteral("CREATE ROLE %1 WITH LOGIN PASSWORD %2")
+                       .arg(role, quoteLiteral(scramVerifier(db, w.user.trimmed(), w.password))));
     }
     const QString statements[] = {
         QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),

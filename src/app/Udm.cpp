@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "app/SchemaUpgrade.h"
 #include "app/schema/Schema.h"
+#include "customers/Members.h"
 #include "masterdata/BarcodeGenerator.h"
 #include "stock/DocumentNumbers.h"
 
@@ -200,7 +201,12 @@ TDM::Mode TDM::runMode()
 std::unique_ptr<TDM> TDM::open(const OwnerLoginPrompt &askOwner)
 {
     const bool network = runMode() == Mode::Network;
-    const PgParams server = network ? serverParams(IniFile(paths().shopFile(QStringLiteral("kf.ini")))) : PgParams();
+    const IniFile kf(paths().shopFile(QStringLiteral("kf.ini")));
+    const PgParams server = network ? serverParams(kf) : PgParams();
+    // How long a posting waits for another workstation's (10 s unless kf.ini says).
+    bool waitSet = false;
+    const int waitSeconds = kf.read(QStringLiteral("保存等待秒数"), QStringLiteral("值"), QString()).trimmed().toInt(&waitSet);
+    Database::setDefaultLockWait(waitSet && waitSeconds > 0 ? waitSeconds * 1000 : 10000);
     std::unique_ptr<TDM> dm;
     try {
         std::unique_ptr<Database> main = network
@@ -229,6 +235,9 @@ std::unique_ptr<TDM> TDM::open(const OwnerLoginPrompt &askOwner)
     // Likewise one barcode, one variant.
     const QString barcodes = ensureUniqueBarcodes(dm->ADOConnection1);
     if (!barcodes.isEmpty()) dm->notices << barcodes;
+    // And one card, one member.
+    const QString cards = members::ensureUniqueCards(dm->ADOConnection1);
+    if (!cards.isEmpty()) dm->notices << cards;
     return dm;
 }
 

@@ -1,6 +1,7 @@
 #include "customers/Members.h"
 
 #include "app/Notices.h"
+#include "app/schema/Schema.h"
 #include "stock/Posting.h"
 
 #include <QFile>
@@ -112,6 +113,29 @@ void roundPoints(Database &db)
     Query(db).exec(QStringLiteral("update 零售会员 set 积分=round(积分)"));
     announceChange(db, ChangeNotices::Members, kTable);
     tx.commit();
+}
+
+QString duplicateNewCardText() { return QStringLiteral("新卡号和其他零售会员卡号重复"); }
+QString duplicateChangedCardText() { return QStringLiteral("修改后的卡号和其他资料重复"); }
+
+namespace {
+// The check before a save cannot see a card another workstation stores the same
+// moment; the unique index refuses the second one, and it reads as the check's text.
+[[maybe_unused]] const bool kCardTextsRegistered =
+    (Database::explainUniqueIndex(QStringLiteral("零售会员"), QStringLiteral("手工编码"), duplicateNewCardText(),
+                                  duplicateChangedCardText()),
+     true);
+} // namespace
+
+QString ensureUniqueCards(Database &db)
+{
+    schema::Repeats repeats;
+    if (schema::ensureUniqueIndex(db, kTable, QStringLiteral("手工编码"), &repeats, 20) || repeats.count == 0)
+        return QString();
+    return QStringLiteral("有%1个会员卡号同时属于几个会员（%2），结账时无法确定是哪一位会员。\n"
+                          "请在“会员资料”中修改这些会员的卡号；卡号不再重复后，程序会为会员卡号建立唯一索引。")
+        .arg(repeats.count)
+        .arg(repeats.examples.join(QStringLiteral("、")));
 }
 
 QString cardHolder(Database &db, const QString &card, const QVariant &exceptId)

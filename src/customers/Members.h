@@ -54,6 +54,15 @@ void roundPoints(Database &db);
 // is free or the number is empty (an empty card number is not a card).
 QString cardHolder(Database &db, const QString &card, const QVariant &exceptId = QVariant());
 
+// What the user reads when a new member's card, or an edited one, is another member's.
+QString duplicateNewCardText();      // "新卡号和其他零售会员卡号重复"
+QString duplicateChangedCardText();  // "修改后的卡号和其他资料重复"
+
+// The unique index on the card numbers, for a database made before it existed. ""
+// when it is in place (or the login may not add it and no card repeats); else the
+// notice naming the cards that repeat, shown at every start until they are mended.
+QString ensureUniqueCards(Database &db);
+
 // Month and day of a stored birthday (0 and 0 when there is none), written to the
 // member inside the caller's transaction.
 void storeBirthdayParts(Database &db, const QVariant &memberId, const QVariant &birthday);

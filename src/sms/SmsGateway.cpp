@@ -30,6 +30,32 @@ QByteArray encodeValue(const QString &value)
     return bytes.toPercentEncoding();
 }
 
+QStringList charactersGbkCannotHold(const QString &text)
+{
+    QStringList out;
+    for (const char32_t c : text.toUcs4()) {
+        const QString ch = QString::fromUcs4(&c, 1);
+        if (out.contains(ch)) continue;
+        // Round trip, one character at a time with converters of its own (a failed
+        // character leaves the converter's error standing): an encoder without the
+        // character writes a substitute.
+        QStringEncoder gbkOut("GBK");
+        QStringDecoder gbkIn("GBK");
+        const QByteArray bytes = gbkOut.encode(ch);
+        const QString back = gbkIn.decode(bytes);
+        if (gbkOut.hasError() || back != ch) out << ch;
+    }
+    return out;
+}
+
+QString unsendableCharactersText(const QString &text)
+{
+    const QStringList bad = charactersGbkCannotHold(text);
+    if (bad.isEmpty()) return QString();
+    return QStringLiteral("短信内容中有短信网关无法发送的字符：%1\n请删除或换成其他文字后再发送。")
+        .arg(bad.join(QStringLiteral("、")));
+}
+
 namespace {
 
 QUrl build(const QString &base, const QByteArray &pathAndQuery)

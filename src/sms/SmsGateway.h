@@ -24,6 +24,11 @@ QString nameOf(Gateway g);
 // characters (letters, digits, "-", ".", "_", "~") percent-encoded, so "&", "#",
 // "+", spaces and Chinese text arrive as typed.
 QByteArray encodeValue(const QString &value);
+// The characters of text that GBK cannot hold (each once, in the order they first
+// appear): the gateways take GBK, and such a character would arrive as "?".
+QStringList charactersGbkCannotHold(const QString &text);
+// The refusal naming them, for the user; "" when every character can be sent.
+QString unsendableCharactersText(const QString &text);
 
 // The request URLs. base is the gateway's base address ("http://host:port", a
 // trailing "/" is ignored); an invalid result (empty base) is an empty QUrl.

@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "sms/SmsAccount.h"
+#include "stock/Posting.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -30,6 +31,10 @@ QDateTime parseTypedMoment(const QString &text)
 
 int queueMessages(Database &db, const QStringList &numbers, const QString &text, const std::optional<QDateTime> &at)
 {
+    // Refused before anything is queued: the gateway would get "?" for them and
+    // answer with success.
+    const QString unsendable = unsendableCharactersText(text);
+    if (!unsendable.isEmpty()) throw InputError(unsendable);
     Transaction tx(db);
     Query q(db);
     q.prepare(QStringLiteral("insert into fasongneirong (neirong,shouji,xingming,fssj,fasongwanbi) "
@@ -129,6 +134,17 @@ SmsSender::Tick SmsSender::tick(const QDateTime &now)
         return Tick::Failed;
     }
     if (!m) return Tick::NothingDue;
+    // A row queued before the check (or by another program) is not sent garbled.
+    if (!charactersGbkCannotHold(m->neirong).isEmpty()) {
+        const QString zt = QStringLiteral("内容含有无法发送的字符");
+        try {
+            recordResult(db_, m->zdid, zt, true, now);
+        } catch (const DbError &) {
+            return Tick::Failed;   // left "发送中": later marked as timed out, never sent
+        }
+        emit messageFinished(m->zdid, zt);
+        return Tick::NothingDue;
+    }
 
     const Gateway g = account.gateway();
     const qint64 zdid = m->zdid;

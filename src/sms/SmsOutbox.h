@@ -29,7 +29,8 @@ QDateTime parseTypedMoment(const QString &text);
 
 // Queues one row per non-blank line of numbers (trimmed) with the message text,
 // for sending now (at empty) or at the given moment. One transaction. Returns how
-// many rows were queued. Throws DbError.
+// many rows were queued. Throws InputError naming the characters GBK cannot hold
+// (nothing queued), DbError.
 int queueMessages(Database &db, const QStringList &numbers, const QString &text,
                   const std::optional<QDateTime> &at = std::nullopt);
 

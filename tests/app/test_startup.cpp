@@ -299,3 +299,25 @@ TEST(ShopFiles, DataFileWithAnUnfoldedLogAfterACrashOpens)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(QStringLiteral("分店")), QStringLiteral("一店"));
 }
+
+// How long a posting waits for another workstation's: kf.ini may say; 10 s otherwise
+// (and for a value that is no number of seconds).
+TEST_P(StartupOnEngines, ThePostingWaitComesFromKfIni)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    struct Case { const char *value; int ms; };
+    for (const Case &c : {Case{"3", 3000}, Case{nullptr, 10000}, Case{"abc", 10000}, Case{"0", 10000}}) {
+        TestShop shop(GetParam(), false);
+        if (c.value)
+            IniFile(shop.file(QStringLiteral("kf.ini")))
+                .write(QStringLiteral("保存等待秒数"), QStringLiteral("值"), QString::fromLatin1(c.value));
+        Database &db = shop.open().ADOConnection1;
+        EXPECT_EQ(db.lockWait(), c.ms) << (c.value ? c.value : "(none)");
+        // The engine waits as long: the busy timeout, or the server's lock_timeout.
+        Query q(db);
+        q.exec(db.isSqlite() ? QStringLiteral("PRAGMA busy_timeout") : QStringLiteral("select current_setting('lock_timeout')"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), db.isSqlite() ? QString::number(c.ms) : QStringLiteral("%1s").arg(c.ms / 1000))
+            << (c.value ? c.value : "(none)");
+    }
+}

@@ -4,14 +4,17 @@
 #include "MaintenanceFixture.h"
 
 #include "admin/ShopBackup.h"
+#include "app/ShopFolder.h"
 #include "support/TestShop.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace maint;
 
@@ -248,4 +251,40 @@ TEST(FileBackup, ARestoreKilledAtAnyPointLeavesAShopThatOpensWithTheOldOrTheNewD
         const int got = which();
         EXPECT_TRUE(got == 1 || got == 2);
     }
+}
+
+// Copies of the shop's data hold members' personal data, operators' password hashes
+// and the SMS account: each is its owner's alone (0600), like kf.ini, whatever the
+// umask and wherever it is saved; a new shop folder is the owner's alone (0700).
+TEST(FileBackup, CopiesOfTheDataAndANewShopFolderAreTheOwnersAlone)
+{
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xffffu;
+    };
+    const mode_t oldMask = ::umask(022);
+    TestShop shop;
+    QTemporaryDir elsewhere;
+    admin::SqliteRestore restore(shop.file(S("data.mdb")), admin::backupSqliteFile(shop.file(S("data.mdb")), shop.file(S("b.mdb"))));
+    restore.prepare();
+    struct Case { const char *what; QString path; };
+    const Case cases[] = {
+        {"backup in the shop folder", shop.file(S("b.mdb"))},
+        {"backup saved elsewhere", admin::backupSqliteFile(shop.file(S("data.mdb")), elsewhere.filePath(S("备份.mdb")))},
+        {"staged restore", restore.stagedFile()},
+        {"safety copy", restore.keepSafetyCopy()},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(QFileInfo::exists(c.path)) << c.what;
+        EXPECT_EQ(modeOf(c.path), 0600u) << c.what;
+    }
+    EXPECT_TRUE(QFileInfo(restore.safetyCopy()).fileName().startsWith(S("恢复前自动备份")));
+    restore.replace(shop.db());
+    EXPECT_EQ(modeOf(shop.file(S("data.mdb"))), 0600u) << "the restored data";
+
+    const QString folder = elsewhere.filePath(S("新店/门店一"));
+    ASSERT_TRUE(makeShopFolder(folder));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_TRUE(makeShopFolder(folder)) << "an existing folder is fine";
+    ::umask(oldMask);
 }

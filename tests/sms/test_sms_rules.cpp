@@ -7,6 +7,7 @@
 #include "sms/SmsAccount.h"
 #include "sms/SmsGateway.h"
 #include "sms/SmsOutbox.h"
+#include "stock/Posting.h"
 #include "sms_test_server.h"
 #include "support/TestShop.h"
 
@@ -311,6 +312,50 @@ TEST_P(SmsRules, EveryReplyLandsInTheOutboxAsItShould)
     }
     EXPECT_TRUE(rows[8].zt.startsWith(QStringLiteral("网关无法连接"))) << rows[8].zt.toStdString();
     EXPECT_FALSE(rows[8].fasongwanbi);
+}
+
+// GBK is what the gateways take: a text with characters it cannot hold is refused
+// before anything is queued, naming them; a row queued by older versions is never
+// sent as "?" (and never reported as sent).
+TEST_P(SmsRules, TextThatGbkCannotHoldIsRefusedNamingTheCharacters)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    struct Case { const char *text; QStringList bad; };
+    const Case cases[] = {
+        {"会员日 8折！￥99 ~^_^~", {}},
+        {"周年庆😀，满减🎉😀", {QStringLiteral("😀"), QStringLiteral("🎉")}},
+        {"韩国品牌 한국 上新", {QStringLiteral("한"), QStringLiteral("국")}},
+        {"?", {}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(charactersGbkCannotHold(QString::fromUtf8(c.text)), c.bad) << c.text;
+        EXPECT_EQ(unsendableCharactersText(QString::fromUtf8(c.text)).isEmpty(), c.bad.isEmpty()) << c.text;
+    }
+
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    try {
+        queueMessages(db, {QStringLiteral("1001"), QStringLiteral("1002")}, QStringLiteral("周年庆😀 满减"));
+        ADD_FAILURE() << "queued";
+    } catch (const InputError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("短信内容中有短信网关无法发送的字符：😀\n请删除或换成其他文字后再发送。"));
+    }
+    EXPECT_TRUE(outbox(db).empty());
+
+    GatewayStandIn gw;
+    storeTestAccount(db, gw.base());
+    Query q(db);
+    q.prepare(QStringLiteral("insert into fasongneirong (neirong,shouji,fasongwanbi) values (:t,'1003',:f)"));
+    q.bind(QStringLiteral("t"), QStringLiteral("旧的😀")).bind(QStringLiteral("f"), false).exec();
+    SmsSender sender(db);
+    EXPECT_EQ(sender.tick(), SmsSender::Tick::NothingDue);
+    EXPECT_TRUE(gw.requests.isEmpty());
+    const auto rows = outbox(db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].zt, QStringLiteral("内容含有无法发送的字符"));
+    EXPECT_TRUE(rows[0].fasongwanbi);
+    EXPECT_EQ(sender.tick(), SmsSender::Tick::NothingDue);
+    EXPECT_TRUE(gw.requests.isEmpty());
 }
 
 TEST_P(SmsRules, GatewayTwoAndARefusedPort)

@@ -4,7 +4,11 @@
 #include "stock/StockLedger.h"
 #include "support/TestShop.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -109,6 +113,75 @@ TEST_P(ConcurrentPosting, AWorkstationKilledInTheMiddleOfAPostingLeavesNoPartOfI
     StockLedger(db).AdjustArticleTotal(article, Money::fromInt(1));
     tx.commit();
     EXPECT_EQ(number(db, QStringLiteral("select 数量 as v from 商品列表 where id=:a"), article), 1);
+}
+
+
+// A workstation that stops in the middle of a posting (a frozen PC: SIGSTOP) holds
+// the postings lock. Another workstation's posting waits its bounded time, then
+// gives up with the Chinese message and writes nothing; on a server, the stopped
+// session is ended after its idle-in-transaction timeout and the lock is free again.
+TEST_P(ConcurrentPosting, StoppedHolderMakesOthersGiveUpAfterTheBoundedWait)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    const qint64 article = addArticle(db);
+    const int idleSeconds = 3;
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_PROBE_IDLE_SECONDS"), QString::number(idleSeconds));
+    p.setProcessEnvironment(env);
+    p.start(probePath(), target(shop) << QStringLiteral("hold") << QString::number(article));
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains('\n') && p.waitForReadyRead(30000)) out += p.readAllStandardOutput();
+    ASSERT_TRUE(out.startsWith("HOLDING ")) << out.toStdString() << p.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(p.processId()), SIGSTOP), 0);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+
+    db.setLockWait(2000);
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        Transaction tx(db);
+        NextDocumentNumber(db, DocumentKind::PurchaseReceipt);
+        StockLedger(db).AdjustArticleTotal(article, Money::fromInt(1));
+        tx.commit();
+        ADD_FAILURE() << "posted while another workstation held the lock";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.lockTimedOut()) << e.text().toStdString();
+        EXPECT_EQ(e.text(), QStringLiteral("另一台工作站正在保存单据，已等待2秒，请稍后再试"));
+    }
+    EXPECT_GE(waited.elapsed(), 1900);
+    EXPECT_LT(waited.elapsed(), 6000);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(number(db, QStringLiteral("select 数量 as v from 商品列表 where id=:a"), article), 0);
+
+    if (GetParam() == Engine::PostgreSQL) {
+        // The server ends the stopped session once its transaction has been idle for
+        // idleSeconds; the next posting finds the lock free (a keepalive would do the
+        // same for a workstation whose cable was pulled).
+        bool posted = false;
+        while (!posted && sinceStop.elapsed() < (idleSeconds + 10) * 1000) {
+            try {
+                Transaction tx(db);
+                NextDocumentNumber(db, DocumentKind::PurchaseReceipt);
+                StockLedger(db).AdjustArticleTotal(article, Money::fromInt(1));
+                tx.commit();
+                posted = true;
+            } catch (const DbError &e) {
+                ASSERT_TRUE(e.lockTimedOut()) << e.text().toStdString();
+            }
+        }
+        EXPECT_TRUE(posted);
+        EXPECT_LT(sinceStop.elapsed(), (idleSeconds + 10) * 1000);
+        EXPECT_EQ(number(db, QStringLiteral("select 数量 as v from 商品列表 where id=:a"), article), 1);
+        EXPECT_EQ(number(db, QStringLiteral("select count(*) as v from 出库入库总表")), 0) << "the holder's half document is gone";
+    }
+    p.kill();   // SIGKILL ends a stopped process too
+    ASSERT_TRUE(p.waitForFinished(10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentPosting, ::testing::ValuesIn(testEngines()), EngineParamName());

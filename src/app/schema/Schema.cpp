@@ -10,7 +10,8 @@ const char *const kSchemaVersion = "201306010049";
 
 namespace {
 
-// One table per line: "名称: 列 类型, 列 类型 ...; index 列+列, unique 列+列".
+// One table per line: "名称: 列 类型, 列 类型 ...; index 列+列, unique 列+列, unique 列 filled"
+// (filled: unique among the rows whose column is not empty).
 // Types: A auto-number, T text (T50: at most 50 characters, declared only), I integer,
 // C currency, N number, D date/time, B yes/no.
 const char *const kMain[] = {
@@ -34,7 +35,7 @@ const char *const kMain[] = {
     "尺码条码设置: id A, 商品编号 I, 尺码 T, 条码 T; index 商品编号+尺码",
     "颜色条码设置: id A, 商品编号 I, 颜色 T, 条码 T; index 商品编号+颜色",
     // Members, customers, suppliers (零售会员 keeps its fixed column order)
-    "零售会员: id A, 客户类型 T, 客户地区 T, 联系电话 T, 客户姓名 T, 客户单位 T, 身份证号 T, 生日 D, 联系地址 T, 客户备注 T, 信用等级 T, 购物次数 N, 购物金额 C, 积分 N, 手工编码 T, 黑名单 T, QQ T, 帐户余额 C, 生日月 I, 生日日 I; index 手工编码, index 客户姓名, index 客户地区",
+    "零售会员: id A, 客户类型 T, 客户地区 T, 联系电话 T, 客户姓名 T, 客户单位 T, 身份证号 T, 生日 D, 联系地址 T, 客户备注 T, 信用等级 T, 购物次数 N, 购物金额 C, 积分 N, 手工编码 T, 黑名单 T, QQ T, 帐户余额 C, 生日月 I, 生日日 I; index 手工编码, index 客户姓名, index 客户地区, unique 手工编码 filled",
     "客户类型: id A, 客户类型 T, 折扣率 N",
     "区域: id A, 区域 T",
     "批发客户资料: id A, 客户名称 T, 联系人 T, 联系电话 T, 联系地址 T, 我方应收金额 C, 备注 T, 期初应收 C; index 客户名称",
@@ -118,7 +119,9 @@ std::vector<Table> parse(const char *const (&lines)[N])
         if (parts.size() > 1) {
             for (const QString &ix : parts[1].split(u',', Qt::SkipEmptyParts)) {
                 const QStringList kw = ix.trimmed().split(u' ', Qt::SkipEmptyParts);
-                t.indexes.push_back({kw[1].split(u'+'), kw[0] == u"unique"});
+                // "unique 列 filled": unique among the rows where the column holds text
+                // (a member without a card is no card).
+                t.indexes.push_back({kw[1].split(u'+'), kw[0] == u"unique", kw.value(2) == u"filled"});
             }
         }
         out.push_back(std::move(t));
@@ -232,19 +235,30 @@ QString createTableSql(const Table &t, Engine e)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
 }
 
+namespace {
+
+QString filledCondition(const Index &ix) { return QStringLiteral("%1<>''").arg(ix.columns.first()); }
+
+QString indexSql(const Table &t, const Index &ix, int n)
+{
+    // A unique index is named by its table and first column, so a start-up check
+    // can add one to an older database under the same name ("ux_出库入库总表_单据编号").
+    const QString name = ix.unique ? QStringLiteral("ux_%1_%2").arg(t.name, ix.columns.first())
+                                   : QStringLiteral("ix_%1_%2").arg(t.name).arg(n);
+    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), name, t.name, ix.columns.join(u','));
+    // Both engines know partial indexes.
+    if (ix.filledOnly) sql += QStringLiteral(" WHERE ") + filledCondition(ix);
+    return sql;
+}
+
+} // namespace
+
 QStringList createIndexSql(const Table &t, Engine)
 {
     QStringList out;
     int n = 0;
-    for (const Index &ix : t.indexes) {
-        ++n;
-        // A unique index is named by its table and first column, so a start-up check
-        // can add one to an older database under the same name ("ux_出库入库总表_单据编号").
-        const QString name = ix.unique ? QStringLiteral("ux_%1_%2").arg(t.name, ix.columns.first())
-                                       : QStringLiteral("ix_%1_%2").arg(t.name).arg(n);
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), name, t.name, ix.columns.join(u','));
-    }
+    for (const Index &ix : t.indexes) out << indexSql(t, ix, ++n);
     return out;
 }
 
@@ -258,18 +272,26 @@ bool ensureUniqueIndex(Database &db, const QString &table, const QString &column
     has.bind(QStringLiteral("i"), index).exec();
     if (has.next() && has.integer(QStringLiteral("n")) > 0) return true;
     has.finish();
+    // The catalogue's own index when it has one (a partial one, say), else a plain one.
+    Index ix{{column}, true, false};
+    const Table *t = findTable(table);
+    if (t)
+        for (const Index &candidate : t->indexes)
+            if (candidate.unique && candidate.columns == QStringList{column}) ix = candidate;
+    const Table named{table, {}, {}};
     try {
-        db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, column));
+        db.execute(indexSql(named, ix, 0));
         return true;
     } catch (const DbError &) {
         // Repeated values, or a login that may not change the tables (then nothing repeats).
         if (repeated) {
+            const QString where = ix.filledOnly ? QStringLiteral(" where ") + filledCondition(ix) : QString();
             Query q(db);
-            q.exec(QStringLiteral("select count(*) as n from (select %2 from %1 group by %2 having count(*)>1) qv_r")
-                       .arg(table, column));
+            q.exec(QStringLiteral("select count(*) as n from (select %2 from %1%3 group by %2 having count(*)>1) qv_r")
+                       .arg(table, column, where));
             repeated->count = q.next() ? q.integer(QStringLiteral("n")) : 0;
-            q.prepare(QStringLiteral("select %2 as v from %1 group by %2 having count(*)>1 order by %2 limit %3")
-                          .arg(table, column)
+            q.prepare(QStringLiteral("select %2 as v from %1%3 group by %2 having count(*)>1 order by %2 limit %4")
+                          .arg(table, column, where)
                           .arg(examples));
             q.exec();
             repeated->examples.clear();

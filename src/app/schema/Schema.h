@@ -30,6 +30,7 @@ struct Column {
 struct Index {
     QStringList columns;
     bool unique = false;
+    bool filledOnly = false;   // unique among the rows whose (first) column is not empty
 };
 
 struct Table {
@@ -65,7 +66,7 @@ void createScratchSchema(Database &db);
 // password (stored hashed) and every right, in one transaction.
 void createNewMainDatabase(Database &db);
 // A unique index on one column for a database made before the catalogue had it,
-// under the name createIndexSql gives it ("ux_<table>_<column>"). Where the column
+// under the name and with the condition createIndexSql gives it ("ux_<table>_<column>"). Where the column
 // already holds repeated values the index cannot be added and nothing changes:
 // repeated then tells how many values repeat and the first few of them. Returns
 // whether the index is in place (false also when the login may not add it).

@@ -200,7 +200,7 @@ void Tkehu_add::Button1Click()
     if (!guarded([&] { holder = members::cardHolder(l->database(), card, NewMember ? QVariant() : l->currentKey()); }))
         return;
     if (!holder.isEmpty()) {
-        messages().error(NewMember ? QStringLiteral("新卡号和其他零售会员卡号重复") : QStringLiteral("修改后的卡号和其他资料重复"));
+        messages().error(NewMember ? members::duplicateNewCardText() : members::duplicateChangedCardText());
         DBEdit1->setFocus();
         return;
     }

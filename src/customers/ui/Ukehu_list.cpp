@@ -189,7 +189,7 @@ Tkehu_list::Tkehu_list(QWidget *parent) : ListWindow(QStringLiteral("零售会�
         if (insert || c.changed(QStringLiteral("手工编码"))) {
             const QString card = c.after.value(QStringLiteral("手工编码")).toString().trimmed();
             if (!members::cardHolder(db, card, c.key).isEmpty())
-                throw DbError(insert ? QStringLiteral("新卡号和其他零售会员卡号重复") : QStringLiteral("修改后的卡号和其他资料重复"));
+                throw DbError(insert ? members::duplicateNewCardText() : members::duplicateChangedCardText());
         }
         const QVariant birthday = c.after.value(QStringLiteral("生日"));
         if (insert ? !birthday.isNull() : c.changed(QStringLiteral("生日")))

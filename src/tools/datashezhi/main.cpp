@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     installQtTranslations();   // Qt's own buttons and dialogs in Chinese
 
     const QString dir = shopFolderFromCommandLine(app, QStringLiteral("Quenvar 数据库设置"));
-    if (!QDir().mkpath(dir)) {
+    if (!makeShopFolder(dir)) {
         QMessageBox::critical(nullptr, session().ProgramTitle, QStringLiteral("无法创建店铺文件夹：%1").arg(dir));
         return 1;
     }

@@ -5,6 +5,7 @@
 // server, the database is created there (it must not hold tables yet) and filled.
 #include "tools/demoshop/DemoShop.h"
 #include "app/ServerSetup.h"
+#include "app/ShopFolder.h"
 #include "app/Session.h"
 #include "app/Udm.h"
 
@@ -67,7 +68,7 @@ int main(int argc, char *argv[])
         say(QStringLiteral("文件夹里已有店铺数据（data.mdb），请指定一个空文件夹：%1").arg(paths().shopDir));
         return 1;
     }
-    if (!QDir().mkpath(paths().shopDir)) {
+    if (!makeShopFolder(paths().shopDir)) {
         say(QStringLiteral("无法创建店铺文件夹：%1").arg(paths().shopDir));
         return 1;
     }

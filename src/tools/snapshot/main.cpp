@@ -3,6 +3,7 @@
 // looking at windows under Xvfb without clicking through the program:
 //   xvfb-run -a -s "-screen 0 1366x768x24" quenvar-snapshot --shop DIR --window TFcaigou_jinhuo --out x.png
 #include "app/Session.h"
+#include "app/ShopFolder.h"
 #include "app/Udm.h"
 #include "app/ui/AllWindows.h"
 #include "app/ui/Umain.h"
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
     setMessageService(&printed);
     paths().programDir = programFilesFolder(QCoreApplication::applicationDirPath());
     paths().shopDir = QDir(parser.value(shop)).absolutePath();
-    QDir().mkpath(paths().shopDir);   // an empty or new folder becomes a new shop, as in the program
+    makeShopFolder(paths().shopDir);   // an empty or new folder becomes a new shop, as in the program
     registerAllWindows();
     std::unique_ptr<TDM> dm = TDM::open();
     DM = dm.get();

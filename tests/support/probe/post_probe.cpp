@@ -19,6 +19,11 @@
 //       (instead of <docs>: a till with the sale on its screen: reads it, prints READY,
 //       waits until <goFile> exists, then takes <quantity> pieces of its first line
 //       back into "总仓"; prints "RETURNED <number>" or "REFUSED <reason>")
+//   ... member <card> <holdMs>
+//       (instead of <docs>: another workstation saving a new member with the card:
+//       inserts it, prints HOLDING, keeps the transaction open for <holdMs> ms, commits
+//       and prints STORED)
+//   On a server, $QV_PROBE_IDLE_SECONDS sets the session's idle-in-transaction timeout.
 //   qv_post_probe restore <data.mdb> <backup> <step>
 //       restores the backup over data.mdb as the backup window does and kills itself
 //       with SIGKILL when the restore reaches step <step> (0 = checked ... 5 = reopened;
@@ -166,6 +171,21 @@ void giveBack(Database &db, const QString &saleNumber, const QString &quantity, 
     std::fflush(stdout);
 }
 
+// A workstation saving a member a moment before another one saves the same card.
+void member(Database &db, const QString &card, int holdMs)
+{
+    Transaction tx(db);
+    Query q(db);
+    q.prepare(QStringLiteral("insert into 零售会员 (客户姓名,手工编码) values (:n,:c)"));
+    q.bind(QStringLiteral("n"), QStringLiteral("探针会员")).bind(QStringLiteral("c"), card).exec();
+    std::printf("HOLDING\n");
+    std::fflush(stdout);
+    QThread::msleep(holdMs);
+    tx.commit();
+    std::printf("STORED\n");
+    std::fflush(stdout);
+}
+
 // A restore that dies at a chosen step, as a power cut or a killed program would.
 int restore(const QString &shopFile, const QString &backup, int killAt)
 {
@@ -201,6 +221,8 @@ int main(int argc, char **argv)
             p.server = a.value(2);
             p.user = a.value(3);
             p.database = a.value(4);
+            if (qEnvironmentVariableIsSet("QV_PROBE_IDLE_SECONDS"))
+                p.idleTransactionSeconds = qEnvironmentVariableIntValue("QV_PROBE_IDLE_SECONDS");
             db = Database::openPostgres(p);
             next = 5;
         }
@@ -216,6 +238,10 @@ int main(int argc, char **argv)
         }
         if (a.value(next) == u"return") {
             giveBack(*db, a.value(next + 1), a.value(next + 2), a.value(next + 3));
+            return 0;
+        }
+        if (a.value(next) == u"member") {
+            member(*db, a.value(next + 1), a.value(next + 2).toInt());
             return 0;
         }
         if (a.value(next) == u"checkout") {
