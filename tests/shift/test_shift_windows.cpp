@@ -42,6 +42,9 @@ protected:
 
 QLineEdit *edit(QWidget *w, const char *name) { return child<QLineEdit>(w, S(name)); }
 
+// The first shift closed today: a close takes its number from the day it is made.
+QString firstShiftToday() { return S("JB") + QDate::currentDate().toString(S("yyyyMMdd")) + S("01"); }
+
 QString pdfText(const QString &path)
 {
     QProcess p;
@@ -88,7 +91,7 @@ TEST_P(ShiftWindows, CloseWithACountedAmountPrintsTheZReportAndLeavesNothingBehi
         EXPECT_EQ(edit(&w, "Edit15")->text(), S("-4.5"));
         QTest::keyClick(counted, Qt::Key_Return);   // Enter confirms
         EXPECT_EQ(h.msgs.errors, QStringList());
-        EXPECT_EQ(h.msgs.infos.value(1), S("交班完成，交班编号：JB2026121201，差额：-4.5"));
+        EXPECT_EQ(h.msgs.infos.value(1), S("交班完成，交班编号：%1，差额：-4.5").arg(firstShiftToday()));
         // The window now shows what is left: nothing.
         EXPECT_EQ(edit(&w, "Edit3")->text(), S("0"));
         EXPECT_EQ(edit(&w, "Edit13")->text(), S("0"));
@@ -112,9 +115,9 @@ TEST_P(ShiftWindows, CloseWithACountedAmountPrintsTheZReportAndLeavesNothingBehi
     EXPECT_EQ(h.msgs.errors, QStringList());
 
     const QString z = pdfText(shop.file(S("z.pdf")));
-    for (const char *want : {"交班单", "交班编号：JB2026121201", "收银员：收银员", "开班时间：2026-12-12 08:00:00",
-                             "销售笔数：5", "退货笔数：1", "359.5", "163.5", "264.5", "260", "-4.5"})
-        EXPECT_TRUE(z.contains(S(want))) << want << "\n" << z.toStdString();
+    for (const QString &want : {S("交班单"), S("交班编号：") + firstShiftToday(), S("收银员：收银员"), S("开班时间：2026-12-12 08:00:00"),
+                                S("销售笔数：5"), S("退货笔数：1"), S("359.5"), S("163.5"), S("264.5"), S("260"), S("-4.5")})
+        EXPECT_TRUE(z.contains(want)) << want.toStdString() << "\n" << z.toStdString();
     EXPECT_FALSE(z.contains(S("重打")));
     // Each tender on its own line with its amount.
     for (const auto &[label, value] : std::initializer_list<std::pair<const char *, const char *>>{
@@ -126,12 +129,12 @@ TEST_P(ShiftWindows, CloseWithACountedAmountPrintsTheZReportAndLeavesNothingBehi
         ASSERT_NE(it, lines.end()) << label << "\n" << z.toStdString();
         EXPECT_TRUE(it->trimmed().endsWith(S(value))) << it->toStdString();
     }
-    for (const char *want : {"交班单（重打）", "JB2026121201", "264.5", "-4.5", "重打时间："})
-        EXPECT_TRUE(reprinted.contains(S(want))) << want << "\n" << reprinted.toStdString();
+    for (const QString &want : {S("交班单（重打）"), firstShiftToday(), S("264.5"), S("-4.5"), S("重打时间：")})
+        EXPECT_TRUE(reprinted.contains(want)) << want.toStdString() << "\n" << reprinted.toStdString();
 
     for (const QString &sale : {sold.cashSale, sold.storedSale, sold.cardSale, sold.accountSale, sold.voucherSale, sold.giveBack}) {
         EXPECT_EQ(handedOver(shop.db(), sale), S("是"));
-        EXPECT_EQ(shiftOf(shop.db(), sale), S("JB2026121201"));
+        EXPECT_EQ(shiftOf(shop.db(), sale), firstShiftToday());
     }
     EXPECT_TRUE(Shift(shop.db()).summary(kCashier).empty());
 }
@@ -261,8 +264,8 @@ TEST_P(ShiftWindows, ZReportToAnEscPosPrinterEvenWithASpoiltReceiptTemplate)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     QStringEncoder gbk("GBK");
-    for (const char *want : {"交班单", "交班编号：JB2026121201", "现金收入：", "88.5", "差额：", "1.5"})
-        EXPECT_TRUE(bytes.contains(QByteArray(gbk.encode(S(want))))) << want;
+    for (const QString &want : {S("交班单"), S("交班编号：") + firstShiftToday(), S("现金收入："), S("88.5"), S("差额："), S("1.5")})
+        EXPECT_TRUE(bytes.contains(QByteArray(gbk.encode(want)))) << want.toStdString();
     EXPECT_TRUE(bytes.contains(QByteArray(48, '-') + '\n'));   // 80 mm: 48 characters a line
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x1D\x56\x01", 3)));
     EXPECT_EQ(handedOver(shop.db(), scalar(shop.db(), S("select max(销售单号) from 销售总表")).toString()), S("是"));
