@@ -5,9 +5,6 @@
 #include "app/Session.h"
 #include "app/SchemaUpgrade.h"
 #include "app/schema/Schema.h"
-#include "customers/Members.h"
-#include "masterdata/BarcodeGenerator.h"
-#include "stock/DocumentNumbers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -226,19 +223,35 @@ std::unique_ptr<TDM> TDM::open(const OwnerLoginPrompt &askOwner)
     dm->notices << upgraded.notices;
     if (!upgraded.refused.isEmpty())
         dm->upgradeAsOwner(server, upgraded.refused, askOwner);
-    // Numbers of older databases were not unique; add the indexes where the data allows.
-    const QStringList repeated = ensureUniqueDocumentNumbers(dm->ADOConnection1);
-    if (!repeated.isEmpty())
-        dm->notices << QStringLiteral("数据库中有重复的单据编号，无法为单据编号建立唯一索引；"
-                                      "新单据仍不会重复使用已有编号。重复的编号：\n%1")
-                           .arg(repeated.join(u'\n'));
-    // Likewise one barcode, one variant.
-    const QString barcodes = ensureUniqueBarcodes(dm->ADOConnection1);
-    if (!barcodes.isEmpty()) dm->notices << barcodes;
-    // And one card, one member.
-    const QString cards = members::ensureUniqueCards(dm->ADOConnection1);
-    if (!cards.isEmpty()) dm->notices << cards;
+    dm->notices << uniqueIndexNotices(dm->ADOConnection1);
     return dm;
+}
+
+QStringList uniqueIndexNotices(Database &db)
+{
+    // Document numbers, barcodes and member cards of older databases were not unique;
+    // the indexes are added where the data allows, and otherwise the user is told why not.
+    QStringList numbers, notices;
+    for (const schema::UniqueGap &g : schema::ensureUniqueIndexes(db)) {
+        if (g.table == QStringLiteral("零售会员")) {
+            notices << QStringLiteral("有%1个会员卡号同时属于几个会员（%2），结账时无法确定是哪一位会员。\n"
+                                      "请在“会员资料”中修改这些会员的卡号；卡号不再重复后，程序会为会员卡号建立唯一索引。")
+                           .arg(g.repeats.count)
+                           .arg(g.repeats.examples.join(QStringLiteral("、")));
+        } else if (g.table == QStringLiteral("商品条码表")) {
+            notices << QStringLiteral("商品条码表中有%1个条码重复使用在多个尺码颜色上（例如：%2），扫描这些条码时无法确定商品。\n"
+                                      "请在“条码管理”中对这些商品重新“自动生成条码标签”；重复消除后，程序会为商品条码建立唯一索引。")
+                           .arg(g.repeats.count)
+                           .arg(g.repeats.examples.mid(0, 5).join(QStringLiteral("、")));
+        } else {
+            numbers << QStringLiteral("%1.%2：%3").arg(g.table, g.column, g.repeats.examples.join(QStringLiteral("、")));
+        }
+    }
+    if (!numbers.isEmpty())
+        notices.prepend(QStringLiteral("数据库中有重复的单据编号，无法为单据编号建立唯一索引；"
+                                       "新单据仍不会重复使用已有编号。重复的编号：\n%1")
+                            .arg(numbers.join(u'\n')));
+    return notices;
 }
 
 TDM::TDM(std::unique_ptr<Database> main, std::unique_ptr<Database> temp, bool network)

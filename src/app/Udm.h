@@ -30,6 +30,11 @@ private:
 //  - ADOConnection1: the main database (data.mdb on SQLite, or PostgreSQL in network mode)
 //  - ADOtemp: this workstation's scratch database temp.mdb (always SQLite)
 //  - ADObuding: the patch database buding.mdb beside the program, opened on first use
+// Adds the unique indexes of barcodes and document numbers that an older database
+// lacks; where repeated values stand in the way, the notices that tell the user
+// (which values, and how to clear them). Throws DbError.
+QStringList uniqueIndexNotices(Database &db);
+
 class TDM {
 public:
     enum class Mode { SingleUser, Network };

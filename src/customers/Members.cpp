@@ -127,17 +127,6 @@ namespace {
      true);
 } // namespace
 
-QString ensureUniqueCards(Database &db)
-{
-    schema::Repeats repeats;
-    if (schema::ensureUniqueIndex(db, kTable, QStringLiteral("手工编码"), &repeats, 20) || repeats.count == 0)
-        return QString();
-    return QStringLiteral("有%1个会员卡号同时属于几个会员（%2），结账时无法确定是哪一位会员。\n"
-                          "请在“会员资料”中修改这些会员的卡号；卡号不再重复后，程序会为会员卡号建立唯一索引。")
-        .arg(repeats.count)
-        .arg(repeats.examples.join(QStringLiteral("、")));
-}
-
 QString cardHolder(Database &db, const QString &card, const QVariant &exceptId)
 {
     if (card.isEmpty()) return {};

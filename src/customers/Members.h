@@ -58,10 +58,6 @@ QString cardHolder(Database &db, const QString &card, const QVariant &exceptId =
 QString duplicateNewCardText();      // "新卡号和其他零售会员卡号重复"
 QString duplicateChangedCardText();  // "修改后的卡号和其他资料重复"
 
-// The unique index on the card numbers, for a database made before it existed. ""
-// when it is in place (or the login may not add it and no card repeats); else the
-// notice naming the cards that repeat, shown at every start until they are mended.
-QString ensureUniqueCards(Database &db);
 
 // Month and day of a stored birthday (0 and 0 when there is none), written to the
 // member inside the caller's transaction.

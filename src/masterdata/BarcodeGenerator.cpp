@@ -2,7 +2,6 @@
 
 #include "masterdata/Lookups.h"
 
-#include "app/schema/Schema.h"
 
 #include <QHash>
 #include <QSet>
@@ -268,15 +267,4 @@ BarcodeGenerator::Result BarcodeGenerator::generate(const std::vector<qint64> &a
     tx.commit();
     result.barcodes = writer.written();
     return result;
-}
-
-QString ensureUniqueBarcodes(Database &db)
-{
-    schema::Repeats repeats;
-    if (schema::ensureUniqueIndex(db, QStringLiteral("商品条码表"), QStringLiteral("商品条码"), &repeats) || repeats.count == 0)
-        return QString();
-    return QStringLiteral("商品条码表中有%1个条码重复使用在多个尺码颜色上（例如：%2），扫描这些条码时无法确定商品。\n"
-                          "请在“条码管理”中对这些商品重新“自动生成条码标签”；重复消除后，程序会为商品条码建立唯一索引。")
-        .arg(repeats.count)
-        .arg(repeats.examples.join(QStringLiteral("、")));
 }

@@ -51,8 +51,3 @@ private:
     Database &db_;
 };
 
-// Makes sure 商品条码表.商品条码 has its unique index (databases of older versions
-// lack it). Where repeated barcodes stand in the way, returns the notice for the
-// user (how many, a few of them, and that generating the articles' barcodes again
-// replaces them); "" when the index is in place or the login may not add it.
-QString ensureUniqueBarcodes(Database &db);

@@ -1,7 +1,5 @@
 #include "stock/DocumentNumbers.h"
 
-#include "app/schema/Schema.h"
-
 namespace {
 
 // Kinds that share a table (receipts and returns, retail and wholesale) are told
@@ -71,21 +69,4 @@ DocumentNumber NextDocumentNumber(Database &db, DocumentKind kind, const QDate &
     r.auxiliary = day + QStringLiteral("%1").arg(counter + 1, k.digits, 10, QLatin1Char('0'));
     r.number = prefix + r.auxiliary;
     return r;
-}
-
-QStringList ensureUniqueDocumentNumbers(Database &db)
-{
-    struct Col { const char16_t *table, *column; };
-    static const Col cols[] = {
-        {u"出库入库总表", u"单据编号"}, {u"销售总表", u"销售单号"}, {u"库存盘点总表", u"盘点编号"}};
-    QStringList problems;
-    for (const Col &c : cols) {
-        const QString table = q(c.table), column = q(c.column);
-        schema::Repeats repeats;
-        // No repeated number: the index failed for another reason (a login that may
-        // not change the structure); the number rule's lock still holds.
-        if (schema::ensureUniqueIndex(db, table, column, &repeats, 20) || repeats.examples.isEmpty()) continue;
-        problems << QStringLiteral("%1.%2：%3").arg(table, column, repeats.examples.join(QStringLiteral("、")));
-    }
-    return problems;
 }

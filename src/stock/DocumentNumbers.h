@@ -38,9 +38,3 @@ int counterDigits(DocumentKind kind);
 // followed by "…100"), so numbers stay unique and increasing and never run into the
 // date digits; a number already stored is never drawn again.
 DocumentNumber NextDocumentNumber(Database &db, DocumentKind kind, const QDate &today = QDate::currentDate());
-
-// Makes sure the number columns (出库入库总表.单据编号, 销售总表.销售单号,
-// 库存盘点总表.盘点编号) have their unique indexes. Where a database already holds
-// a repeated number the index cannot be added: the repeated numbers are returned
-// (as "表.列: 编号, 编号"), one entry per column, and nothing is changed.
-QStringList ensureUniqueDocumentNumbers(Database &db);

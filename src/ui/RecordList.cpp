@@ -324,7 +324,21 @@ bool RecordList::canFetchMore(const QModelIndex &parent) const { return !parent.
 
 void RecordList::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid()) fetch(kPage);
+    if (parent.isValid()) return;
+    // Called by the grid as it scrolls, where nothing may throw.
+    try {
+        fetch(kPage);
+    } catch (const DbError &e) {
+        readFailed(e);
+    }
+}
+
+void RecordList::readFailed(const DbError &e)
+{
+    // The grid asks for more as long as there is more: stop it asking, so the
+    // failure is told once; the next load() or reload() reads afresh.
+    atEnd_ = true;
+    messages().error(e.connectionLost() ? e.text() : QStringLiteral("列表读取失败。\n\n") + e.text());
 }
 
 QVariant RecordList::data(const QModelIndex &index, int role) const
@@ -343,6 +357,17 @@ QVariant RecordList::data(const QModelIndex &index, int role) const
 bool RecordList::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || !editable_.contains(index.column())) return false;
+    // Called by the grid's editor; moving to the row may store the row left.
+    try {
+        return setCell(index, value);
+    } catch (const DbError &e) {
+        readFailed(e);
+        return false;
+    }
+}
+
+bool RecordList::setCell(const QModelIndex &index, const QVariant &value)
+{
     const auto converted = convert(typeOf(index.column()), value);
     if (!converted) {
         messages().error(QStringLiteral("%1必须是数字！").arg(titles_.value(columns_[index.column()], columns_[index.column()])));
@@ -373,6 +398,17 @@ Qt::ItemFlags RecordList::flags(const QModelIndex &index) const
 void RecordList::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= int(columns_.size())) return;
+    // Called by the grid when a title is clicked, where nothing may throw; a list
+    // that could not be read again stays as it was (or empty) until the next load.
+    try {
+        sortBy(column, order);
+    } catch (const DbError &e) {
+        readFailed(e);
+    }
+}
+
+void RecordList::sortBy(int column, Qt::SortOrder order)
+{
     postInPlace();
     if (state_ != State::Browse) cancel();
     const QVariant key = currentKey();

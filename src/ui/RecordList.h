@@ -68,6 +68,10 @@ public:
     // Rows read from the store since the last load (for tests of the paging).
     qint64 rowsRead() const { return rowsRead_; }
 
+    // The grid calls these by itself, where nothing may throw: fetchMore, sort and
+    // setData show a database error (once: the list then reads no further) and
+    // leave the list usable, so the next load() or reload() reads afresh; data and
+    // canFetchMore read only the rows held in memory.
     // Rows fetched so far plus a pending new row.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -164,6 +168,10 @@ private:
     };
     enum class Write { Stored, Unchanged, Deleted, Changed };
     void fetch(int count);
+    // A read asked for by the grid itself failed: says so once and ends the list.
+    void readFailed(const DbError &e);
+    bool setCell(const QModelIndex &index, const QVariant &value);
+    void sortBy(int column, Qt::SortOrder order);
     bool postInPlace();
     void restoreKey(const QVariant &key, bool readOn = true);
     void bindStatement(Query &q) const;

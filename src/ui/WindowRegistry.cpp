@@ -1,5 +1,6 @@
 #include "ui/WindowRegistry.h"
 
+#include "ui/Messages.h"
 #include "ui/Modal.h"
 
 #include <QDialog>
@@ -40,7 +41,10 @@ QDialog *window(const QString &className)
     if (!slot) {
         auto it = r.factories.constFind(className);
         if (it == r.factories.constEnd()) {
+            // A name no subsystem registered is a fault of the program, never a
+            // window still to come: say so instead of doing nothing.
             r.instances.remove(className);
+            messages().error(QStringLiteral("程序错误：没有名为“%1”的窗口。").arg(className));
             return nullptr;
         }
         slot = (*it)(r.parent);

@@ -15,10 +15,11 @@ void registerWindow(const QString &className, WindowFactory factory);
 bool hasWindow(const QString &className);
 // Takes a window out of the build again (its instance is deleted); for tests.
 void unregisterWindow(const QString &className);
-// The one instance of a registered window (created on first call); nullptr if the
-// window is not part of this build.
+// The one instance of a registered window (created on first call). A name that no
+// subsystem registered is a program fault: it is shown as an error and gives nullptr.
 QDialog *window(const QString &className);
-// Shows the window modally; returns its result, or -1 when it is not built.
+// Shows the window modally; returns its result, or -1 (after the error) when no
+// subsystem registered it.
 int openWindow(const QString &className);
 // Typed access for windows that read each other's fields after a modal show.
 template <typename T>

@@ -1,7 +1,7 @@
 #include "AccountsFixture.h"
 
 #include "app/Session.h"
-#include "app/ui/AllWindows.h"
+#include "customers/ui/Windows.h"
 #include "customers/Spreadsheet.h"
 #include "customers/ui/MoneyDocumentWindow.h"
 #include "customers/ui/Uwanglai_duizhang.h"

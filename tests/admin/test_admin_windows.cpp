@@ -9,9 +9,10 @@
 #include "app/Password.h"
 #include "app/Session.h"
 #include "app/ShopSettings.h"
-#include "app/ui/AllWindows.h"
+#include "sales/ui/Windows.h"
 #include "app/ui/Ulogin.h"
 #include "app/ui/Umain.h"
+#include "ui/UrlOpener.h"
 #include "support/Harness.h"
 #include "support/TestShop.h"
 #include "ui/WindowRegistry.h"
@@ -79,7 +80,7 @@ class AdminWindows : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        TFmain::setUrlOpener(nullptr);
+        setUrlOpener(nullptr);
         resetWindows();
     }
     TestShop shop;
@@ -414,7 +415,7 @@ TEST_F(AdminWindows, AboutShowsTheContactsAndOpensOnlyWebAddresses)
     s.ContactEmail = QStringLiteral("shop@example.net");
     s.ContactWebsite = QStringLiteral("https://shop.example.net/");
     QList<QUrl> opened;
-    TFmain::setUrlOpener([&](const QUrl &u) { opened << u; });
+    setUrlOpener([&](const QUrl &u) { opened << u; });
     auto *w = windowAs<Tabout>(QStringLiteral("Tabout"));
     ASSERT_NE(w, nullptr);
     w->show();

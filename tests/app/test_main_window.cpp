@@ -7,6 +7,7 @@
 #include "app/ui/AllWindows.h"
 #include "app/ui/Ulogin.h"
 #include "app/ui/Umain.h"
+#include "ui/UrlOpener.h"
 #include "support/Harness.h"
 #include "support/TestShop.h"
 #include "ui/SizeColourGridView.h"
@@ -199,7 +200,7 @@ protected:
     }
     void TearDown() override
     {
-        TFmain::setUrlOpener(nullptr);
+        setUrlOpener(nullptr);
         resetWindows();
     }
     void select(int row) { articles->setCurrentIndex(articles->model()->index(row, 0)); }
@@ -444,7 +445,7 @@ TEST_F(MainWindowTest, EntriesOpenTheirWindowsOrSayTheyAreNotThereYet)
 
     // Help: the manual for the program's own name, the website otherwise.
     QList<QUrl> opened;
-    TFmain::setUrlOpener([&](const QUrl &u) { opened << u; });
+    setUrlOpener([&](const QUrl &u) { opened << u; });
     ASSERT_TRUE(click(&main, QStringLiteral("N7")));
     session().CompanyShortName = QStringLiteral("东门服装");
     session().ContactWebsite = QStringLiteral("http://shop.example.net");

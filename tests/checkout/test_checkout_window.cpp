@@ -1,7 +1,7 @@
 #include "CheckoutFixture.h"
 #include "app/PoleDisplay.h"
 #include "app/Session.h"
-#include "app/ui/AllWindows.h"
+#include "sales/ui/Windows.h"
 #include "sales/ui/Uxiaoshou_fukuan.h"
 #include "support/Harness.h"
 #include "support/Pty.h"

@@ -1,5 +1,6 @@
 // One card, one member: the unique index on the card numbers, added to older
 // databases at start-up, and two workstations saving one card at the same moment.
+#include "app/Udm.h"
 #include "app/ui/AllWindows.h"
 #include "customers/Members.h"
 #include "customers/ui/Ukehu_add.h"
@@ -62,20 +63,26 @@ TEST_P(MemberCards, OlderDatabaseGetsTheIndexOnceRepeatedCardsAreMended)
     addMember(db, {{s("客户姓名"), s("李四")}, {s("手工编码"), s("VIP001")}});
     addMember(db, {{s("客户姓名"), s("王五")}, {s("手工编码"), s("VIP002")}});
 
-    const QString notice = members::ensureUniqueCards(db);
+    // What start-up says about the cards (the one notice about them).
+    auto cardNotice = [&db] {
+        for (const QString &n : uniqueIndexNotices(db))
+            if (n.contains(s("会员卡号"))) return n;
+        return QString();
+    };
+    const QString notice = cardNotice();
     EXPECT_TRUE(notice.contains(s("VIP001"))) << notice.toStdString();
     EXPECT_FALSE(notice.contains(s("VIP002"))) << notice.toStdString();
     EXPECT_FALSE(notice.contains(s("（空）"))) << notice.toStdString();
     EXPECT_TRUE(notice.startsWith(s("有1个会员卡号同时属于几个会员"))) << notice.toStdString();
     EXPECT_FALSE(cardIndexExists(db));
-    EXPECT_EQ(members::ensureUniqueCards(db), notice) << "said again at the next start";
+    EXPECT_EQ(cardNotice(), notice) << "said again at the next start";
 
     Query mend(db);
     mend.prepare(s("update 零售会员 set 手工编码='VIP003' where id=:id"));
     mend.bind(QStringLiteral("id"), a).exec();
-    EXPECT_EQ(members::ensureUniqueCards(db), QString());
+    EXPECT_EQ(cardNotice(), QString());
     EXPECT_TRUE(cardIndexExists(db));
-    EXPECT_EQ(members::ensureUniqueCards(db), QString());
+    EXPECT_EQ(cardNotice(), QString());
 
     // The index refuses a repeat in the words of the card check; empty cards stay free.
     struct Case { const char *what; const char *sql; const char *text; };

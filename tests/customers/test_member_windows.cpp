@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "customers/ui/Windows.h"
 #include "customers/ui/Ukehu_add.h"
 #include "customers/ui/Ukehu_list.h"
 #include "member_test_support.h"

@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "customers/ui/Windows.h"
 #include "masterdata/test_organisation_support.h"
 #include "ui/PatternWindows.h"
 #include "ui/RecordList.h"

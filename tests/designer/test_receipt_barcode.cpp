@@ -1,6 +1,6 @@
 #include "DesignerSupport.h"
 #include "app/Session.h"
-#include "app/ui/AllWindows.h"
+#include "sales/ui/Windows.h"
 #include "checkout/CheckoutFixture.h"
 #include "sales/ReceiptTemplate.h"
 #include "sales/ui/Uxiaoshou_fukuan.h"

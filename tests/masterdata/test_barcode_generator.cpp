@@ -195,14 +195,14 @@ TEST_P(BarcodeGeneration, RepeatedBarcodesOfAnOlderDatabaseAreReportedUntilGener
     addBarcode(db, c.a01, QStringLiteral("A01"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral("C0311"));
     addBarcode(db, c.b02, QStringLiteral("B02"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral("A01OLD"));
 
-    const QString notice = ensureUniqueBarcodes(db);
+    const QString notice = uniqueIndexNotices(db).value(0);
     EXPECT_TRUE(notice.startsWith(QStringLiteral("商品条码表中有2个条码重复使用在多个尺码颜色上（例如：A01OLD、C0311）")))
         << notice.toStdString();
-    EXPECT_EQ(ensureUniqueBarcodes(db), notice);   // still there on the next start
+    EXPECT_EQ(uniqueIndexNotices(db).value(0), notice);   // still there on the next start
 
     // Generating the articles involved replaces the repeats; the index can then be added.
     BarcodeGenerator(db).generate({c.a01, c.b02});
-    EXPECT_EQ(ensureUniqueBarcodes(db), QString());
+    EXPECT_EQ(uniqueIndexNotices(db).value(0), QString());
     EXPECT_THROW(addBarcode(db, c.b02, QStringLiteral("B02"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral("C0311")),
                  DbError);
 }

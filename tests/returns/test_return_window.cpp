@@ -1,6 +1,6 @@
 #include "ReturnFixture.h"
 #include "app/Session.h"
-#include "app/ui/AllWindows.h"
+#include "sales/ui/Windows.h"
 #include "sales/Receipt.h"
 #include "sales/ui/Uxiaopiao_tuihuo.h"
 #include "support/Harness.h"

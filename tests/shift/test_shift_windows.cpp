@@ -1,6 +1,6 @@
 #include "ShiftFixture.h"
 #include "app/Session.h"
-#include "app/ui/AllWindows.h"
+#include "sales/ui/Windows.h"
 #include "sales/ui/Ujiaoban.h"
 #include "sales/ui/Uxiaoshou_fukuan.h"
 #include "support/Harness.h"

@@ -113,18 +113,18 @@ TEST_P(DocumentNumbers, NumbersAreUniqueAndOlderDatabasesWithRepeatsAreReported)
     const DocumentNumber n{QStringLiteral("2026121101"), QStringLiteral("LS2026121101")};
     store(db, DocumentKind::RetailSale, n);
     EXPECT_THROW(store(db, DocumentKind::RetailSale, n), DbError);
-    EXPECT_TRUE(ensureUniqueDocumentNumbers(db).isEmpty());
+    EXPECT_TRUE(uniqueIndexNotices(db).isEmpty());
 
     // An older database: the index is missing and a number is stored twice.
     db.execute(QStringLiteral("DROP INDEX ux_销售总表_销售单号"));
     store(db, DocumentKind::RetailSale, n);
-    const QStringList problems = ensureUniqueDocumentNumbers(db);
+    const QStringList problems = uniqueIndexNotices(db);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].contains(QStringLiteral("销售总表.销售单号"))) << problems[0].toStdString();
     EXPECT_TRUE(problems[0].contains(QStringLiteral("LS2026121101"))) << problems[0].toStdString();
     // Once the repeat is gone, the next start adds the index.
     db.execute(QStringLiteral("delete from 销售总表 where id=(select max(id) from 销售总表)"));
-    EXPECT_TRUE(ensureUniqueDocumentNumbers(db).isEmpty());
+    EXPECT_TRUE(uniqueIndexNotices(db).isEmpty());
     EXPECT_THROW(store(db, DocumentKind::RetailSale, n), DbError);
 }
 

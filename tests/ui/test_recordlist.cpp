@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -117,6 +118,74 @@ TEST_P(RecordListOnEngines, FetchesLazilySortsByTitleAndEditsInPlace)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(QStringLiteral("排序编号")), QStringLiteral("5000"));
     EXPECT_FALSE(list.flags(list.index(0, list.columnIndex(QStringLiteral("尺码")))) & Qt::ItemIsEditable);
+}
+
+// The grid asks the list for more rows as it scrolls and for another order when a
+// title is clicked, with no handler around it to catch a failure. A lost server
+// (PostgreSQL: the session is ended by the server; SQLite: the table is gone for a
+// moment) is told once, in Chinese, nothing is thrown, and the list reads again
+// once the database is back.
+TEST_P(RecordListOnEngines, LostDatabaseWhileScrollingOrSortingIsToldOnceAndTheListRecovers)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Harness h;
+    {
+        Transaction tx(shop.db());
+        Query ins(shop.db());
+        ins.prepare(QStringLiteral("insert into 商品尺码 (尺码规则,尺码,排序编号) values (:r,:s,:n)"));
+        for (int i = 0; i < 600; ++i)
+            ins.bind(QStringLiteral("r"), QStringLiteral("规则")).bind(QStringLiteral("s"), QStringLiteral("S%1").arg(i, 4, 10, QChar(u'0')))
+                .bind(QStringLiteral("n"), 600 - i).exec();
+        tx.commit();
+    }
+    const bool pg = GetParam() == Engine::PostgreSQL;
+    const auto lose = [&] {
+        if (pg) {
+            PgParams p = TestShop::pgServer();
+            p.database = shop.pgDatabase();
+            Database::openPostgres(p)->execute(QStringLiteral(
+                "select pg_terminate_backend(pid) from pg_stat_activity where datname=current_database() and pid<>pg_backend_pid()"));
+        } else {
+            shop.db().execute(QStringLiteral("alter table 商品尺码 rename to 商品尺码_暂无"));
+        }
+    };
+    const auto bringBack = [&] {
+        if (!pg) shop.db().execute(QStringLiteral("alter table 商品尺码_暂无 rename to 商品尺码"));
+    };
+    const QString said = pg ? QStringLiteral("与数据库服务器的连接已断开") : QStringLiteral("列表读取失败");
+
+    struct Case { const char *what; std::function<void(RecordList &)> act; };
+    const Case cases[] = {
+        {"scrolling", [](RecordList &l) { l.fetchMore(QModelIndex()); }},
+        {"sorting", [](RecordList &l) { l.sort(l.columnIndex(QStringLiteral("排序编号")), Qt::AscendingOrder); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        h.msgs.clear();
+        QTableView view;
+        RecordList list(shop.db(), QStringLiteral("商品尺码"));
+        list.load(QStringLiteral("select * from 商品尺码 where 尺码规则=:r"), {{QStringLiteral("r"), QStringLiteral("规则")}});
+        list.attach(&view, {QStringLiteral("尺码"), QStringLiteral("排序编号")});
+        const int firstPage = list.rowCount();
+        ASSERT_TRUE(list.canFetchMore());
+
+        lose();
+        EXPECT_NO_THROW(c.act(list));
+        // The grid does not keep asking: the failure is told once.
+        EXPECT_FALSE(list.canFetchMore());
+        EXPECT_NO_THROW(list.fetchMore(QModelIndex()));
+        ASSERT_EQ(h.msgs.errors.size(), 1) << h.msgs.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(h.msgs.errors[0].startsWith(said)) << h.msgs.errors[0].toStdString();
+        EXPECT_LE(list.rowCount(), firstPage);
+        EXPECT_EQ(list.data(list.index(0, 0)).isValid(), list.rowCount() > 0);
+
+        bringBack();
+        list.reload();
+        list.fetchAll();
+        EXPECT_EQ(list.rowCount(), 600);
+        EXPECT_EQ(h.msgs.errors.size(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordListOnEngines, ::testing::ValuesIn(testEngines()), EngineParamName());

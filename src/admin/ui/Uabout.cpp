@@ -2,7 +2,7 @@
 
 #include "admin/SystemSettings.h"
 #include "app/Session.h"
-#include "app/ui/Umain.h"
+#include "ui/UrlOpener.h"
 #include "ui/Controls.h"
 
 #include <QFile>
@@ -103,5 +103,5 @@ void Tabout::FormShow()
 void Tabout::Label7Click()
 {
     const QUrl url = admin::webAddress(session().ContactWebsite);
-    if (!url.isEmpty()) TFmain::openUrl(url);
+    if (!url.isEmpty()) openUrl(url);
 }

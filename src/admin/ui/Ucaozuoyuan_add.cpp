@@ -2,14 +2,13 @@
 
 #include "admin/Operators.h"
 #include "app/Login.h"
+#include "app/Notices.h"
 #include "app/Session.h"
 #include "app/Udm.h"
-#include "app/ui/Umain.h"
 #include "ui/EditorForm.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,8 +85,8 @@ void Tcaozuoyuan_add::Button1Click()
             if (const std::optional<admin::Operator> o = admin::operatorById(db, id_);
                 o && o->name.compare(session().CurrentUser, Qt::CaseInsensitive) != 0) {
                 session().CurrentUser = o->name;
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *main = qobject_cast<TFmain *>(w)) main->showOperator(o->name);
+                // The main window shows who is logged in.
+                announceChange(db, ChangeNotices::MasterData, QStringLiteral("登陆"));
             }
         }
         messages().information(QStringLiteral("修改完毕"));

@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "admin/ui/Windows.h"
 #include "ui/WindowRegistry.h"
 
 #include "admin/ui/Ushujv_chushihua.h"

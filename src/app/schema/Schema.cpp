@@ -304,6 +304,20 @@ bool ensureUniqueIndex(Database &db, const QString &table, const QString &column
     }
 }
 
+std::vector<UniqueGap> ensureUniqueIndexes(Database &db, int examples)
+{
+    std::vector<UniqueGap> gaps;
+    for (const Table &t : mainTables())
+        for (const Index &ix : t.indexes) {
+            if (!ix.unique || ix.columns.size() != 1) continue;
+            UniqueGap gap{t.name, ix.columns.first(), {}};
+            // Nothing repeated: the login may not change the structure; nothing to tell.
+            if (ensureUniqueIndex(db, gap.table, gap.column, &gap.repeats, examples) || gap.repeats.count == 0) continue;
+            gaps.push_back(std::move(gap));
+        }
+    return gaps;
+}
+
 void createMainSchema(Database &db) { createAll(db, mainTables()); }
 
 void createScratchSchema(Database &db) { createAll(db, scratchTables()); }

@@ -76,6 +76,14 @@ struct Repeats {
 };
 bool ensureUniqueIndex(Database &db, const QString &table, const QString &column, Repeats *repeated = nullptr,
                        int examples = 5);
+// Every one-column unique index of the main catalogue (barcodes, document numbers)
+// made sure of by ensureUniqueIndex; returned are the ones that cannot be added
+// because the column repeats values, with the repeats.
+struct UniqueGap {
+    QString table, column;
+    Repeats repeats;
+};
+std::vector<UniqueGap> ensureUniqueIndexes(Database &db, int examples = 20);
 
 // The tables of the list that the database lacks.
 QStringList missingTables(Database &db, const std::vector<Table> &tables);

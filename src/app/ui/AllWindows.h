@@ -1,21 +1,16 @@
 #pragma once
 
-// Each subsystem registers the windows it builds; the program (and the tests that
-// drive the whole program) register them all at start-up.
+// The program's windows: each subsystem registers the windows it builds, and the
+// program (and the tests that drive the whole program) register them all at start-up.
+// The shell includes the subsystems' registrations, never the reverse.
+#include "admin/ui/Windows.h"
+#include "customers/ui/Windows.h"
+#include "masterdata/ui/Windows.h"
+#include "sales/ui/Windows.h"
+#include "sms/ui/Windows.h"
+#include "stock/ui/Windows.h"
+
 void registerAppWindows();
-void registerMasterdataWindows();
-void registerCustomersWindows();
-void registerStockWindows();
-void registerSmsWindows();
-void registerCheckoutWindows();
-void registerWholesaleWindows();
-void registerAdminWindows();
-void registerMaintenanceWindows();
-void registerReturnsWindows();
-void registerShiftWindows();
-void registerTransferWindows();
-void registerAccountsWindows();
-void registerDesignerWindows();
 inline void registerAllWindows()
 {
     registerAppWindows();

@@ -12,6 +12,7 @@
 #include "ui/Modal.h"
 #include "ui/SizeColourGridView.h"
 #include "ui/WindowMemory.h"
+#include "ui/UrlOpener.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,12 +52,6 @@ const QString kHomePage = QStringLiteral("https://quenvar.example.org/");
 const QString kDownloadPage = QStringLiteral("https://quenvar.example.org/download");
 const QString kUpdatesPage = QStringLiteral("https://quenvar.example.org/updates");
 const QString kManual = QStringLiteral("服装销售系统使用说明书.doc");
-
-std::function<void(const QUrl &)> &urlOpener()
-{
-    static std::function<void(const QUrl &)> f = [](const QUrl &u) { QDesktopServices::openUrl(u); };
-    return f;
-}
 
 // Blanks a cell that repeats the one above it, so an article's many size rows
 // read as one block.
@@ -118,13 +112,6 @@ void showColumns(QTableView *view, overview::PagedRows *rows, const QStringList 
 
 } // namespace
 
-void TFmain::setUrlOpener(std::function<void(const QUrl &)> opener)
-{
-    urlOpener() = opener ? std::move(opener) : [](const QUrl &u) { QDesktopServices::openUrl(u); };
-}
-
-void TFmain::openUrl(const QUrl &url) { urlOpener()(url); }
-
 TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFmain"));
@@ -166,7 +153,11 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     noticeTimer_->setInterval(0);
     connect(noticeTimer_, &QTimer::timeout, this, &TFmain::refreshFromNotices);
     connect(&changeNotices(), &ChangeNotices::changed, this,
-            [this](ChangeNotices::Changes what, const QString &) { onChange(what); });
+            [this](ChangeNotices::Changes what, const QString &table) {
+                // The operators window renamed the operator who is logged in.
+                if (table == QStringLiteral("登陆")) showOperator(session().CurrentUser);
+                onChange(what);
+            });
 }
 
 TFmain::~TFmain() = default;
@@ -441,14 +432,14 @@ QWidget *TFmain::buildSidePanel()
         auto *l = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), caption.toHtmlEscaped()), Panel1);
         l->setObjectName(QString::fromLatin1(name));
         l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(l, &QLabel::linkActivated, this, [](const QString &u) { urlOpener()(QUrl(u)); });
+        connect(l, &QLabel::linkActivated, this, [](const QString &u) { openUrl(QUrl(u)); });
         pl->addWidget(l);
     };
     link("Label20", QStringLiteral("最新版本下载"), kDownloadPage);
     link("Label21", QStringLiteral("软件主页"), kHomePage);
     auto *upgrades = new QPushButton(QStringLiteral("查看最新升级内容"), Panel1);
     upgrades->setObjectName(QStringLiteral("Button2"));
-    connect(upgrades, &QPushButton::clicked, this, [] { urlOpener()(QUrl(kUpdatesPage)); });
+    connect(upgrades, &QPushButton::clicked, this, [] { openUrl(QUrl(kUpdatesPage)); });
     pl->addWidget(upgrades);
     v->addWidget(Panel1);
     v->addStretch(1);
@@ -723,16 +714,16 @@ void TFmain::N9Click()
 void TFmain::N7Click()
 {
     if (session().CompanyShortName != QStringLiteral("Quenvar"))
-        urlOpener()(QUrl(session().ContactWebsite));
+        openUrl(QUrl(session().ContactWebsite));
     else
-        urlOpener()(QUrl::fromLocalFile(paths().programFile(kManual)));
+        openUrl(QUrl::fromLocalFile(paths().programFile(kManual)));
 }
 
 void TFmain::N5Click() { close(); }
 
 void TFmain::ToolButton3Click()
 {
-    urlOpener()(QUrl(kHomePage));
+    openUrl(QUrl(kHomePage));
     close();
 }
 

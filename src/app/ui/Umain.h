@@ -43,12 +43,6 @@ public:
     // screen included), status bar in sight, for when it is not maximised.
     void fitTo(const QRect &available);
 
-    // How web addresses and files are opened (the desktop's default program;
-    // tests record them instead).
-    static void setUrlOpener(std::function<void(const QUrl &)> opener);
-    // Opens a web address or file the way setUrlOpener says (other windows' links).
-    static void openUrl(const QUrl &url);
-
 public Q_SLOTS:
     void FormShow();
     void ComboBox1Select();

@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "customers/ui/Windows.h"
 #include "ui/WindowRegistry.h"
 
 #include "customers/ui/Ufukuan_dan.h"

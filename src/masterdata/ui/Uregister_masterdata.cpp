@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "masterdata/ui/Windows.h"
 #include "ui/WindowRegistry.h"
 
 // Each group of master-data windows registers itself from its own unit.

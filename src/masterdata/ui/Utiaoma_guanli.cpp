@@ -3,6 +3,7 @@
 #include "app/Money.h"
 #include "app/Session.h"
 #include "app/Udm.h"
+#include "app/schema/Schema.h"
 #include "masterdata/BarcodeGenerator.h"
 #include "masterdata/ui/LabelPreview.h"
 #include "masterdata/ui/Utiaoma_bianji.h"
@@ -212,7 +213,7 @@ void TFtiaoma_guanli::Button2Click()
     }
     messages().information(result.message());
     // Once repeated barcodes are gone the index that keeps them apart can be added.
-    guarded([&] { ensureUniqueBarcodes(DM->ADOConnection1); });
+    guarded([&] { schema::ensureUniqueIndex(DM->ADOConnection1, QStringLiteral("商品条码表"), QStringLiteral("商品条码")); });
     showBarcodes();
 }
 

@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "sales/ui/Windows.h"
 #include "ui/WindowRegistry.h"
 
 #include "sales/ui/Uchengpi_dazhe.h"

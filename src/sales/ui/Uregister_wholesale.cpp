@@ -1,3 +1,4 @@
+#include "sales/ui/Windows.h"
 #include "sales/ui/Ushangpin_pifa.h"
 #include "sales/ui/Ushangpin_xiaoshou_huizong.h"
 #include "sales/ui/Uxiaoshou_chaxun.h"

@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "sms/ui/Windows.h"
 #include "ui/WindowRegistry.h"
 
 #include "sms/ui/Uduanxin_fasong.h"

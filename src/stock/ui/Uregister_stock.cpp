@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "stock/ui/Windows.h"
 
 // The stock documents' windows come in two families that are built apart: goods
 // coming in (receipts, their edit, the stock-in entry) and goods going out or

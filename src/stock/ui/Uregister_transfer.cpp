@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "stock/ui/Windows.h"
 #include "stock/ui/Ukucun_diaobo.h"
 #include "ui/WindowRegistry.h"
 
