@@ -3,25 +3,42 @@
 #include "app/Session.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTranslator>
 
 #include <memory>
 
 namespace {
 
+// A message box is laid out for its text only, so a short text ("已保存") made the
+// window so narrow that the window manager cut its caption, the program title.
+// The box is made at least as wide as the caption with room for the title bar's
+// icon and buttons.
+void fitCaption(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid) return;
+    const int wanted = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle()) + 160;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+void showBox(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, session().ProgramTitle, text, QMessageBox::Ok, QApplication::activeWindow());
+    fitCaption(box);
+    box.exec();
+}
+
 class BoxMessages : public MessageService {
 public:
-    void information(const QString &text) override
-    {
-        QMessageBox::information(QApplication::activeWindow(), session().ProgramTitle, text);
-    }
-    void error(const QString &text) override
-    {
-        QMessageBox::critical(QApplication::activeWindow(), session().ProgramTitle, text);
-    }
+    void information(const QString &text) override { showBox(QMessageBox::Information, text); }
+    void error(const QString &text) override { showBox(QMessageBox::Critical, text); }
     bool question(const QString &text) override
     {
         std::unique_ptr<QMessageBox> box(newQuestionBox(text, QApplication::activeWindow()));
@@ -50,11 +67,16 @@ QMessageBox *newQuestionBox(const QString &text, QWidget *parent, bool okDefault
     auto *box = new QMessageBox(QMessageBox::Question, session().ProgramTitle, text,
                                 QMessageBox::Ok | QMessageBox::Cancel, parent);
     box->setDefaultButton(okDefault ? QMessageBox::Ok : QMessageBox::Cancel);
+    fitCaption(*box);
     return box;
 }
 
 bool installQtTranslations()
 {
+    // Whatever the system's locale (LANG=C.UTF-8 on many machines), the program
+    // is Chinese: calendars, month and day names, size units, number formats and
+    // the file types the file dialog names all follow the default locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The application keeps the translators for the rest of the run.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     const QLocale chinese(QLocale::Chinese, QLocale::China);

@@ -114,7 +114,8 @@ TEST_F(AdminWindows, RightsClearedInTheOperatorsWindowDisableTheirEntriesAtTheNe
     EXPECT_EQ(list->Label2->text(), QStringLiteral("right5"));
     EXPECT_EQ(list->Label3->text(), QStringLiteral("cashier"));
     EXPECT_EQ(rightsShown(list->clb), (QStringList{QStringLiteral("+系统设置"), QStringLiteral("+权限管理"),
-                                                   QStringLiteral("+密码修改"), QStringLiteral("+数据初始化")}));
+                                                   QStringLiteral("+密码修改"), QStringLiteral("+数据初始化"),
+                                                   QStringLiteral("+数据还原")}));
     list->clb->item(1)->setCheckState(Qt::Unchecked);
     list->clb->item(2)->setCheckState(Qt::Unchecked);
     list->TreeView1->setCurrentItem(cashier->child(0));
@@ -123,13 +124,14 @@ TEST_F(AdminWindows, RightsClearedInTheOperatorsWindowDisableTheirEntriesAtTheNe
     EXPECT_EQ(admin::storedRights(shop.db(), QStringLiteral("cashier")),
               (QStringList{QStringLiteral("1101111"), QStringLiteral("11111111111111111111"),
                            QStringLiteral("11111111111111111111"), QStringLiteral("11111111111111111111"),
-                           QStringLiteral("1001")}));
+                           QStringLiteral("10011")}));
     // admin keeps every right.
     EXPECT_EQ(admin::storedRights(shop.db(), QStringLiteral("admin")).value(4), QStringLiteral("11111111111111111111"));
     // Shown again, the group reads what was stored.
     list->TreeView1->setCurrentItem(cashier->child(4));
     EXPECT_EQ(rightsShown(list->clb), (QStringList{QStringLiteral("+系统设置"), QStringLiteral("-权限管理"),
-                                                   QStringLiteral("-密码修改"), QStringLiteral("+数据初始化")}));
+                                                   QStringLiteral("-密码修改"), QStringLiteral("+数据初始化"),
+                                                   QStringLiteral("+数据还原")}));
     ASSERT_TRUE(click(list, QStringLiteral("Button3")));
     EXPECT_FALSE(list->isVisible());
 

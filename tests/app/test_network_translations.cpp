@@ -2,6 +2,10 @@
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QDate>
+#include <QLocale>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,4 +29,24 @@ TEST(QtTranslations, QuestionBoxButtonsReadChinese)
 
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+// Chinese whatever the system's locale: the default locale names months and days
+// and sizes in Chinese, and a question box is wide enough for its caption.
+TEST(QtTranslations, ChineseDefaultLocaleAndBoxesWideEnoughForTheirCaption)
+{
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(installQtTranslations());
+    const QLocale l;
+    EXPECT_EQ(l.language(), QLocale::Chinese);
+    EXPECT_EQ(l.monthName(12), QStringLiteral("十二月"));
+    EXPECT_EQ(l.dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    EXPECT_EQ(l.formattedDataSize(512), QStringLiteral("512 字节"));
+    EXPECT_EQ(l.toString(QDate(2026, 12, 1), QLocale::ShortFormat), QStringLiteral("2026/12/1"));
+
+    session().ProgramTitle = QStringLiteral("Quenvar店铺收银管理系统");
+    std::unique_ptr<QMessageBox> box(newQuestionBox(QStringLiteral("好")));
+    box->show();
+    const int caption = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(session().ProgramTitle);
+    EXPECT_GT(box->width(), caption + 100);
 }

@@ -2,6 +2,8 @@
 // the main window at a given screen size and saves a picture of the screen. For
 // looking at windows under Xvfb without clicking through the program:
 //   xvfb-run -a -s "-screen 0 1366x768x24" quenvar-snapshot --shop DIR --window TFcaigou_jinhuo --out x.png
+// --popup NAME opens the calendar of the window's date field NAME; --file-dialog
+// shows Qt's own file dialog on the shop folder instead of a window.
 #include "app/Session.h"
 #include "app/Udm.h"
 #include "app/ui/AllWindows.h"
@@ -10,6 +12,9 @@
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +23,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 // A window that speaks while it opens (a missing document, an empty list) would
@@ -50,7 +56,10 @@ int main(int argc, char **argv)
     const QCommandLineOption windowName(QStringLiteral("window"), QStringLiteral("window class (empty: the main window)"),
                                         QStringLiteral("class"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("picture to write"), QStringLiteral("png"));
-    parser.addOptions({shop, windowName, out});
+    const QCommandLineOption popup(QStringLiteral("popup"), QStringLiteral("date field whose calendar to open"),
+                                   QStringLiteral("name"));
+    const QCommandLineOption fileDialog(QStringLiteral("file-dialog"), QStringLiteral("show the file dialog"));
+    parser.addOptions({shop, windowName, out, popup, fileDialog});
     parser.process(app);
     if (!parser.isSet(shop) || !parser.isSet(out)) parser.showHelp(2);
 
@@ -85,8 +94,30 @@ int main(int argc, char **argv)
         w->show();
         w->raise();
         settle(700);
+        if (parser.isSet(popup)) {
+            auto *edit = w->findChild<QDateTimeEdit *>(parser.value(popup));
+            if (!edit || !edit->calendarPopup()) {
+                std::fprintf(stderr, "no date field with a calendar: %s\n", qPrintable(parser.value(popup)));
+                return 1;
+            }
+            edit->setFocus();
+            // F4 opens the calendar as a user's key does.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &press);
+            settle(700);
+        }
+    }
+    std::unique_ptr<QFileDialog> files;
+    if (parser.isSet(fileDialog)) {
+        files = std::make_unique<QFileDialog>(&main, QStringLiteral("打开"), paths().shopDir);
+        files->setOption(QFileDialog::DontUseNativeDialog);
+        files->setViewMode(QFileDialog::Detail);
+        files->resize(800, 480);
+        files->show();
+        settle(1000);
     }
     const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value(out));
+    files.reset();
     setWindowParent(nullptr);
     resetWindows();
     DM = nullptr;
