@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -71,6 +72,27 @@ QMessageBox *newQuestionBox(const QString &text, QWidget *parent, bool okDefault
     return box;
 }
 
+namespace {
+
+// Texts of Qt's that its Chinese translation lacks.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        static const QHash<QByteArray, QString> texts = {
+            {"Folder", QStringLiteral("文件夹")}, {"File Folder", QStringLiteral("文件夹")},
+            {"Drive", QStringLiteral("驱动器")},  {"File", QStringLiteral("文件")},
+            {"%1 File", QStringLiteral("%1 文件")},
+        };
+        return texts.value(QByteArray(source));
+    }
+};
+
+} // namespace
+
 bool installQtTranslations()
 {
     // Whatever the system's locale (LANG=C.UTF-8 on many machines), the program
@@ -80,6 +102,7 @@ bool installQtTranslations()
     // The application keeps the translators for the rest of the run.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
     auto *t = new QTranslator(QCoreApplication::instance());
     if (t->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder) && QCoreApplication::installTranslator(t))
         return true;

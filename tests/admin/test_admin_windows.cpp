@@ -170,7 +170,7 @@ TEST_F(AdminWindows, TheMainWindowReappliesRightsWhenTheOperatorsWindowCloses)
     });
     ASSERT_TRUE(click(&main, QStringLiteral("N9")));
     EXPECT_EQ(h.modal.opened, QStringList{QStringLiteral("Tcaozuoyuan_list")});
-    EXPECT_EQ(session().RightsGroup5, QStringLiteral("1101"));
+    EXPECT_EQ(session().RightsGroup5, QStringLiteral("11011"));
     EXPECT_FALSE(enabled(main, "N10"));
     EXPECT_TRUE(enabled(main, "N9"));
     EXPECT_TRUE(h.msgs.all.isEmpty()) << h.msgs.all.join(u'\n').toStdString();
@@ -283,7 +283,7 @@ TEST_F(AdminWindows, RenamingOneselfKeepsTheSessionOnTheSameOperator)
     ASSERT_TRUE(click(&main, QStringLiteral("N9")));
     EXPECT_EQ(session().CurrentUser, QStringLiteral("王"));
     EXPECT_EQ(child<QLabel>(&main, QStringLiteral("sb1Panel1"))->text(), QStringLiteral("操作员：王"));
-    EXPECT_EQ(session().RightsGroup5, QStringLiteral("1110"));
+    EXPECT_EQ(session().RightsGroup5, QStringLiteral("11101"));
     EXPECT_TRUE(enabled(main, "N9"));
     EXPECT_FALSE(enabled(main, "N11"));
 }

@@ -1,10 +1,20 @@
 #include "app/Session.h"
+#include "ui/FileChooser.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QAbstractProxyModel>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QLocale>
 #include <QDialogButtonBox>
 #include <QMessageBox>
@@ -49,4 +59,31 @@ TEST(QtTranslations, ChineseDefaultLocaleAndBoxesWideEnoughForTheirCaption)
     box->show();
     const int caption = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(session().ProgramTitle);
     EXPECT_GT(box->width(), caption + 100);
+}
+
+// The program's file dialog: Qt's own, its folder type, sizes and dates Chinese.
+TEST(QtTranslations, TheFileDialogNamesFoldersSizesAndDatesInChinese)
+{
+    ASSERT_TRUE(installQtTranslations());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+    QFile f(dir.filePath(QStringLiteral("a.bin")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3 * 1024 * 1024, 'x'));
+    f.close();
+    std::unique_ptr<QFileDialog> d(newFileDialog(nullptr, QStringLiteral("打开"), dir.path(), QString()));
+    EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+    QAbstractItemModel *m = d->proxyModel();
+    ASSERT_NE(m, nullptr);
+    auto *files = qobject_cast<QFileSystemModel *>(d->proxyModel()->sourceModel());
+    ASSERT_NE(files, nullptr);
+    const QModelIndex root = d->proxyModel()->mapFromSource(files->index(dir.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m->rowCount(root) == 2; }, 5000));
+    QMap<QString, QStringList> rows;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) rows[m->index(r, 0, root).data().toString()] << m->index(r, c, root).data().toString();
+    EXPECT_EQ(rows.value(QStringLiteral("备份")).value(2), QStringLiteral("文件夹"));
+    EXPECT_EQ(rows.value(QStringLiteral("a.bin")).value(1), QStringLiteral("3.00 MB"));
+    const QDateTime modified = QFileInfo(f).lastModified();
+    EXPECT_EQ(rows.value(QStringLiteral("a.bin")).value(3), QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
 }

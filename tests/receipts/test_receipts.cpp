@@ -14,6 +14,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTcpServer>
@@ -248,7 +249,7 @@ TEST(ReceiptTemplates, AVariableWithoutValuePrintsAsNothing)
     writeFile(shop.filePath(QStringLiteral("自定义报表6.json")), R"({
   "width": 58,
   "header": [ { "text": "本次积分：[本次积分]" }, { "text": "累计积分：[累计积分]" } ],
-  "line": [ { "cells": [ { "text": "[商品名称][备注]" } ] } ],
+  "line": [ { "cells": [ { "text": "[商品名称][备注]", "w": 100 } ] } ],
   "footer": [ { "text": "会员：[会员姓名][会员卡号]" } ]
 })");
     const SaleReceipt none = cashSale();

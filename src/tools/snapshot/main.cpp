@@ -8,13 +8,14 @@
 #include "app/Udm.h"
 #include "app/ui/AllWindows.h"
 #include "app/ui/Umain.h"
+#include "ui/FileChooser.h"
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFileDialog>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
@@ -100,17 +101,17 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "no date field with a calendar: %s\n", qPrintable(parser.value(popup)));
                 return 1;
             }
-            edit->setFocus();
-            // F4 opens the calendar as a user's key does.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+            // A click on the field's arrow opens the calendar, as a user's does.
+            const QPointF arrow(edit->width() - 8, edit->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, arrow, edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
             QCoreApplication::sendEvent(edit, &press);
             settle(700);
         }
     }
     std::unique_ptr<QFileDialog> files;
     if (parser.isSet(fileDialog)) {
-        files = std::make_unique<QFileDialog>(&main, QStringLiteral("打开"), paths().shopDir);
-        files->setOption(QFileDialog::DontUseNativeDialog);
+        files.reset(newFileDialog(&main, QStringLiteral("打开"), paths().shopDir, QString()));
         files->setViewMode(QFileDialog::Detail);
         files->resize(800, 480);
         files->show();
