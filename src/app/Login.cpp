@@ -77,6 +77,7 @@ const std::vector<Gate> &gates()
         {4, 3, "N23"}, {5, 1, "N21"}, {5, 2, "N9"},  {5, 3, "N10"}, {5, 4, "N11"},
         // Added later, appended to their menu's string.
         {3, 4, "N43"}, {2, 5, "N44"}, {2, 6, "N45"}, {2, 7, "N46"}, {4, 4, "N47"}, {4, 5, "N48"},
+        {5, 5, "N38"},
     };
     return g;
 }
@@ -95,7 +96,7 @@ const std::vector<RightsGroup> &rightsGroups()
          list({"零售会员", "批发客户", "供货商管理", "零售会员类型设置", "付款单", "收款单", "往来对账"})},
         {QStringLiteral("3. 库存管理"), QStringLiteral("right3"), list({"采购进货", "采购退货", "进货价查看", "库存调拨"})},
         {QStringLiteral("4. 日常销售"), QStringLiteral("right4"), list({"前台零售", "销售查询", "商品批发", "按小票退货", "交班"})},
-        {QStringLiteral("5. 系统设置"), QStringLiteral("right5"), list({"系统设置", "权限管理", "密码修改", "数据初始化"})},
+        {QStringLiteral("5. 系统设置"), QStringLiteral("right5"), list({"系统设置", "权限管理", "密码修改", "数据初始化", "数据还原"})},
     };
     return g;
 }

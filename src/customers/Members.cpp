@@ -305,12 +305,10 @@ ImportPlan planImport(Database &db, const SheetData &sheet)
         for (int c = 0; c < kColumns; ++c) {
             const QString &t = text[c];
             switch (c) {
-            case C购物次数: {
-                const auto m = Money::parse(t.isEmpty() ? QStringLiteral("0") : t);
-                if (!m || m->units() % Money::kScale != 0) fail(c, t, QStringLiteral("必须是整数"));
-                else row.values[c] = QVariant::fromValue(*m);
-                break;
-            }
+            // Only what the member table cannot hold stops the import: a number
+            // column takes numbers, a whole-number column whole numbers, the
+            // birthday a day; any text (信用等级 "一般", 黑名单) is stored as typed.
+            case C购物次数:
             case C购物金额:
             case C积分:
             case C帐户余额: {
@@ -332,19 +330,10 @@ ImportPlan planImport(Database &db, const SheetData &sheet)
                 if (t.isEmpty()) break;
                 bool ok = false;
                 const int v = t.toInt(&ok);
-                const int max = c == C生日月 ? 12 : 31;
-                if (!ok || v < 0 || v > max) fail(c, t, QStringLiteral("必须是0到%1的整数").arg(max));
+                if (!ok) fail(c, t, QStringLiteral("必须是整数"));
                 else row.values[c] = v;
                 break;
             }
-            case C信用等级:
-                if (!t.isEmpty() && t != u"好" && t != u"中" && t != u"差") fail(c, t, QStringLiteral("只能是“好”、“中”或“差”"));
-                else row.values[c] = t;
-                break;
-            case C黑名单:
-                if (!t.isEmpty() && t != u"是" && t != u"否") fail(c, t, QStringLiteral("只能是“是”或“否”"));
-                else row.values[c] = t;
-                break;
             default: row.values[c] = t; break;
             }
         }

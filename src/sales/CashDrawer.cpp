@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -14,23 +13,53 @@
 
 namespace {
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+// The system's reasons are in the system's language (English under LANG=C); the
+// cashier is told in Chinese what is wrong with which device.
+QString openError(const QString &role, const QString &path, int err)
+{
+    switch (err) {
+    case ENOENT: return QStringLiteral("%1设备不存在：%2").arg(role, path);
+    case EACCES:
+    case EPERM: return QStringLiteral("没有使用%1设备的权限：%2").arg(role, path);
+    case EBUSY: return QStringLiteral("%1设备正被其他程序占用：%2").arg(role, path);
+    case ENXIO:
+    case ENODEV: return QStringLiteral("%1设备没有连接：%2").arg(role, path);
+    case EISDIR: return QStringLiteral("%2是文件夹，不是%1设备").arg(role, path);
+    default: return QStringLiteral("%1设备无法打开：%2（系统错误号%3）").arg(role, path).arg(err);
+    }
+}
+
+QString writeError(const QString &role, const QString &path, int err)
+{
+    return QStringLiteral("%1设备写入出错：%2（系统错误号%3）").arg(role, path).arg(err);
+}
+
+QString socketError(const QString &role, const QString &address, const QTcpSocket &socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError: return QStringLiteral("%1设备拒绝连接：%2").arg(role, address);
+    case QAbstractSocket::HostNotFoundError: return QStringLiteral("找不到%1设备所在的主机：%2").arg(role, address);
+    case QAbstractSocket::RemoteHostClosedError: return QStringLiteral("%1设备断开了连接：%2").arg(role, address);
+    default: return QStringLiteral("%1设备网络连接出错：%2（错误号%3）").arg(role, address).arg(int(socket.error()));
+    }
+}
 
 QString timeoutText(int timeoutMs) { return QStringLiteral("设备%1毫秒内没有响应").arg(timeoutMs); }
 
-bool writeToSocket(const QString &host, quint16 port, const QByteArray &bytes, int timeoutMs, QString *reason)
+bool writeToSocket(const QString &role, const QString &address, const QString &host, quint16 port,
+                   const QByteArray &bytes, int timeoutMs, QString *reason)
 {
     QDeadlineTimer deadline(timeoutMs);
     QTcpSocket socket;
     socket.connectToHost(host, port, QIODevice::WriteOnly);
     if (!socket.waitForConnected(int(deadline.remainingTime()))) {
-        *reason = socket.error() == QAbstractSocket::SocketTimeoutError ? timeoutText(timeoutMs) : socket.errorString();
+        *reason = socket.error() == QAbstractSocket::SocketTimeoutError ? timeoutText(timeoutMs) : socketError(role, address, socket);
         return false;
     }
     socket.write(bytes);
     while (socket.bytesToWrite() > 0) {
         if (deadline.hasExpired() || !socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            *reason = socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired() ? timeoutText(timeoutMs) : socket.errorString();
+            *reason = socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired() ? timeoutText(timeoutMs) : socketError(role, address, socket);
             return false;
         }
     }
@@ -39,13 +68,13 @@ bool writeToSocket(const QString &host, quint16 port, const QByteArray &bytes, i
     return true;
 }
 
-bool writeToFile(const QString &path, const QByteArray &bytes, int timeoutMs, QString *reason)
+bool writeToFile(const QString &role, const QString &path, const QByteArray &bytes, int timeoutMs, QString *reason)
 {
     QDeadlineTimer deadline(timeoutMs);
     // No O_CREAT, no O_TRUNC: a device name that is not there is an error, not a new file.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        *reason = systemError(errno);
+        *reason = openError(role, path, errno);
         return false;
     }
     if (::isatty(fd)) {
@@ -66,7 +95,7 @@ bool writeToFile(const QString &path, const QByteArray &bytes, int timeoutMs, QS
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            *reason = systemError(errno);
+            *reason = writeError(role, path, errno);
             ok = false;
             break;
         }
@@ -105,7 +134,8 @@ QString cashDrawerErrorText()
     return QStringLiteral("开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。");
 }
 
-bool writeToPrinterDevice(const QString &device, const QByteArray &bytes, int timeoutMs, QString *reason)
+bool writeToPrinterDevice(const QString &device, const QByteArray &bytes, int timeoutMs, QString *reason,
+                          const QString &role)
 {
     static const QRegularExpression hostPort(QStringLiteral("^([^/\\s:\\[\\]]+|\\[[0-9A-Fa-f:.]+\\]):(\\d{1,5})$"));
     const auto m = hostPort.match(device.trimmed());
@@ -117,16 +147,16 @@ bool writeToPrinterDevice(const QString &device, const QByteArray &bytes, int ti
         }
         QString host = m.captured(1);
         if (host.startsWith(QLatin1Char('['))) host = host.mid(1, host.size() - 2);
-        return writeToSocket(host, quint16(port), bytes, timeoutMs, reason);
+        return writeToSocket(role, device.trimmed(), host, quint16(port), bytes, timeoutMs, reason);
     }
-    return writeToFile(device, bytes, timeoutMs, reason);
+    return writeToFile(role, device, bytes, timeoutMs, reason);
 }
 
 bool openCashDrawer(const QString &device, QString *error, int timeoutMs)
 {
     if (device.isEmpty()) return true;
     QString reason;
-    if (writeToPrinterDevice(device, cashDrawerCommand(), timeoutMs, &reason)) return true;
+    if (writeToPrinterDevice(device, cashDrawerCommand(), timeoutMs, &reason, QStringLiteral("钱箱接口"))) return true;
     if (error) *error = cashDrawerErrorText() + QLatin1Char('\r') + reason;
     return false;
 }

@@ -14,11 +14,12 @@ QByteArray cashDrawerCommand();
 // On failure returns false with the message to show in error.
 bool openCashDrawer(const QString &device, QString *error, int timeoutMs = 2000);
 
-// The message a failing drawer shows, before the system's reason.
+// The message a failing drawer shows, before the reason.
 QString cashDrawerErrorText();
 
 // Writes bytes to a printer device: a device file (opened for writing without
 // creating or truncating it, without waiting for it) or host:port (the printer's
 // raw TCP port). Gives up after timeoutMs. On failure returns false with the
-// system's reason in reason.
-bool writeToPrinterDevice(const QString &device, const QByteArray &bytes, int timeoutMs, QString *reason);
+// reason in Chinese in reason, naming the device as role says ("钱箱接口设备不存在：/dev/ttyS0").
+bool writeToPrinterDevice(const QString &device, const QByteArray &bytes, int timeoutMs, QString *reason,
+                          const QString &role = QString());

@@ -517,7 +517,11 @@ ReceiptLayout ReceiptLayout::build(const ReceiptTemplate &t, const SaleReceipt &
                         const QString v = lineColumn(*line, name);
                         if (v != QString(QChar(0xFFFF))) return v;
                     }
-                    return variables(name);
+                    if (std::optional<QString> v = variables(name)) return v;
+                    // A variable this sale has no value for (本次积分 without a member)
+                    // prints as nothing, never as its bracketed name.
+                    if (receiptVariableNames().contains(name)) return QString();
+                    return std::nullopt;
                 });
             if (row.kind == ReceiptRow::Kind::Barcode && row.cells.front().text.trimmed().isEmpty()) continue;
             layout.rows.push_back(row);

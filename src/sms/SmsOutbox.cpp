@@ -13,6 +13,8 @@ namespace sms {
 
 QString sendingState() { return QStringLiteral("发送中"); }
 QString timedOutState() { return QStringLiteral("发送超时"); }
+QString expiredState() { return QStringLiteral("已过期"); }
+QString gatewayNotSetText() { return QStringLiteral("短信网关地址未设置，短信暂停发送"); }
 
 QDateTime parseTypedMoment(const QString &text)
 {
@@ -29,7 +31,8 @@ QDateTime parseTypedMoment(const QString &text)
     return {};
 }
 
-int queueMessages(Database &db, const QStringList &numbers, const QString &text, const std::optional<QDateTime> &at)
+int queueMessages(Database &db, const QStringList &numbers, const QString &text, const std::optional<QDateTime> &at,
+                  const QDateTime &now)
 {
     // Refused before anything is queued: the gateway would get "?" for them and
     // answer with success.
@@ -37,8 +40,8 @@ int queueMessages(Database &db, const QStringList &numbers, const QString &text,
     if (!unsendable.isEmpty()) throw InputError(unsendable);
     Transaction tx(db);
     Query q(db);
-    q.prepare(QStringLiteral("insert into fasongneirong (neirong,shouji,xingming,fssj,fasongwanbi) "
-                             "values (:neirong,:shouji,:xingming,:fssj,:fasongwanbi)"));
+    q.prepare(QStringLiteral("insert into fasongneirong (neirong,shouji,xingming,fssj,fasongwanbi,rdsj) "
+                             "values (:neirong,:shouji,:xingming,:fssj,:fasongwanbi,:rdsj)"));
     int n = 0;
     for (const QString &line : numbers) {
         const QString number = line.trimmed();
@@ -48,6 +51,7 @@ int queueMessages(Database &db, const QStringList &numbers, const QString &text,
             .bind(QStringLiteral("xingming"), QString(QLatin1String("")))
             .bind(QStringLiteral("fssj"), at ? QVariant(*at) : QVariant(QMetaType::fromType<QDateTime>()))
             .bind(QStringLiteral("fasongwanbi"), false)
+            .bind(QStringLiteral("rdsj"), now)
             .exec();
         ++n;
     }
@@ -101,6 +105,19 @@ void recordResult(Database &db, qint64 zdid, const QString &zt, bool finished, c
         .bind(QStringLiteral("zdid"), zdid).exec();
 }
 
+int expireStaleMessages(Database &db, const QDateTime &now, int maxAgeHours)
+{
+    // Only rows nobody attempted: the same condition a claim takes, so a row is
+    // either claimed or expired, never both.
+    Query &q = db.cachedQuery(QStringLiteral(
+        "update fasongneirong set zt=:expired, fasongwanbi=:t "
+        "where (zt is null or zt='') and (fasongwanbi is null or fasongwanbi=:f) "
+        "and coalesce(fssj,rdsj)<:cutoff"));
+    q.bind(QStringLiteral("expired"), expiredState()).bind(QStringLiteral("t"), true).bind(QStringLiteral("f"), false)
+        .bind(QStringLiteral("cutoff"), now.addSecs(-qint64(maxAgeHours) * 3600)).exec();
+    return q.numRowsAffected();
+}
+
 int expireAbandonedClaims(Database &db, const QDateTime &now, int seconds)
 {
     Query q(db);
@@ -127,6 +144,7 @@ SmsSender::Tick SmsSender::tick(const QDateTime &now)
         if (account.user.isEmpty()) return Tick::NoAccount;
         if (account.base().isEmpty()) return Tick::NotConfigured;
         expireAbandonedClaims(db_, now);
+        expireStaleMessages(db_, now);
         m = claimNext(db_, now);
     } catch (const DbError &) {
         // The timer runs in the middle of other work: a failing database is not

@@ -22,17 +22,22 @@ namespace sms {
 
 QString sendingState();    // "发送中"
 QString timedOutState();   // "发送超时"
+QString expiredState();    // "已过期"
+// What the shop is told while its account has no address for its gateway:
+// queued messages wait.
+QString gatewayNotSetText();   // "短信网关地址未设置，短信暂停发送"
 
 // A moment typed by the user ("2026-12-12 08:30:00", "2026-12-12 08:30",
 // "2026/12/12 8:30" ...); invalid when the text is not one.
 QDateTime parseTypedMoment(const QString &text);
 
 // Queues one row per non-blank line of numbers (trimmed) with the message text,
-// for sending now (at empty) or at the given moment. One transaction. Returns how
-// many rows were queued. Throws InputError naming the characters GBK cannot hold
-// (nothing queued), DbError.
+// for sending now (at empty) or at the given moment, stamped with the moment it
+// was queued (rdsj, now). One transaction. Returns how many rows were queued.
+// Throws InputError naming the characters GBK cannot hold (nothing queued), DbError.
 int queueMessages(Database &db, const QStringList &numbers, const QString &text,
-                  const std::optional<QDateTime> &at = std::nullopt);
+                  const std::optional<QDateTime> &at = std::nullopt,
+                  const QDateTime &now = QDateTime::currentDateTime());
 
 struct DueMessage {
     qint64 zdid = 0;
@@ -51,6 +56,10 @@ bool claim(Database &db, qint64 zdid, const QDateTime &now);
 std::optional<DueMessage> claimNext(Database &db, const QDateTime &now);
 // Writes an attempt's outcome and stamps fssj with now.
 void recordResult(Database &db, qint64 zdid, const QString &zt, bool finished, const QDateTime &now);
+// An unattempted row whose moment (fssj, or rdsj for a row to send at once) lies
+// more than maxAgeHours before now is marked "已过期" and finished, never sent:
+// a message meant for then is wrong by now. Returns how many were.
+int expireStaleMessages(Database &db, const QDateTime &now, int maxAgeHours = 24);
 // A row left "发送中" for longer than any attempt can take (its workstation ended
 // in the middle of it) becomes "发送超时" and finished; it is not sent again.
 int expireAbandonedClaims(Database &db, const QDateTime &now, int seconds = 120);

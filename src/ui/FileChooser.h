@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QFileDialog;
+class QWidget;
+
 // The one way the program asks the user for a file to read or write. Tests
 // install their own chooser to hand over a path without a real dialog.
 class FileChooser {
@@ -17,6 +20,11 @@ public:
 FileChooser &fileChooser();
 // Installs a chooser (nullptr restores the file dialogs). Not owned.
 void setFileChooser(FileChooser *chooser);
+
+// The file dialog the program shows: Qt's own (Chinese whatever the desktop's
+// language), sizes and dates in the program's locale, starting at start (a folder
+// or a file to select). The caller owns it.
+QFileDialog *newFileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter);
 
 // Asks a file to write (adding suffix, e.g. ".xlsx", when the name has none) and,
 // when that file exists, whether to replace it; "" when the user declines either.

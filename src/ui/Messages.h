@@ -35,5 +35,7 @@ QMessageBox *newQuestionBox(const QString &text, QWidget *parent = nullptr, bool
 
 // Loads Qt's own Chinese texts (standard buttons read 确定/取消, the file, print and
 // input dialogs are Chinese) into the running application, from Qt's translation
-// folder. False when the translation files are not installed.
+// folder, and makes Chinese the default locale (dates, calendars, numbers and size
+// units Chinese whatever the system's locale). False when the translation files
+// are not installed.
 bool installQtTranslations();

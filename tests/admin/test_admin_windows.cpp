@@ -115,7 +115,8 @@ TEST_F(AdminWindows, RightsClearedInTheOperatorsWindowDisableTheirEntriesAtTheNe
     EXPECT_EQ(list->Label2->text(), QStringLiteral("right5"));
     EXPECT_EQ(list->Label3->text(), QStringLiteral("cashier"));
     EXPECT_EQ(rightsShown(list->clb), (QStringList{QStringLiteral("+系统设置"), QStringLiteral("+权限管理"),
-                                                   QStringLiteral("+密码修改"), QStringLiteral("+数据初始化")}));
+                                                   QStringLiteral("+密码修改"), QStringLiteral("+数据初始化"),
+                                                   QStringLiteral("+数据还原")}));
     list->clb->item(1)->setCheckState(Qt::Unchecked);
     list->clb->item(2)->setCheckState(Qt::Unchecked);
     list->TreeView1->setCurrentItem(cashier->child(0));
@@ -124,13 +125,14 @@ TEST_F(AdminWindows, RightsClearedInTheOperatorsWindowDisableTheirEntriesAtTheNe
     EXPECT_EQ(admin::storedRights(shop.db(), QStringLiteral("cashier")),
               (QStringList{QStringLiteral("1101111"), QStringLiteral("11111111111111111111"),
                            QStringLiteral("11111111111111111111"), QStringLiteral("11111111111111111111"),
-                           QStringLiteral("1001")}));
+                           QStringLiteral("10011")}));
     // admin keeps every right.
     EXPECT_EQ(admin::storedRights(shop.db(), QStringLiteral("admin")).value(4), QStringLiteral("11111111111111111111"));
     // Shown again, the group reads what was stored.
     list->TreeView1->setCurrentItem(cashier->child(4));
     EXPECT_EQ(rightsShown(list->clb), (QStringList{QStringLiteral("+系统设置"), QStringLiteral("-权限管理"),
-                                                   QStringLiteral("-密码修改"), QStringLiteral("+数据初始化")}));
+                                                   QStringLiteral("-密码修改"), QStringLiteral("+数据初始化"),
+                                                   QStringLiteral("+数据还原")}));
     ASSERT_TRUE(click(list, QStringLiteral("Button3")));
     EXPECT_FALSE(list->isVisible());
 
@@ -169,7 +171,7 @@ TEST_F(AdminWindows, TheMainWindowReappliesRightsWhenTheOperatorsWindowCloses)
     });
     ASSERT_TRUE(click(&main, QStringLiteral("N9")));
     EXPECT_EQ(h.modal.opened, QStringList{QStringLiteral("Tcaozuoyuan_list")});
-    EXPECT_EQ(session().RightsGroup5, QStringLiteral("1101"));
+    EXPECT_EQ(session().RightsGroup5, QStringLiteral("11011"));
     EXPECT_FALSE(enabled(main, "N10"));
     EXPECT_TRUE(enabled(main, "N9"));
     EXPECT_TRUE(h.msgs.all.isEmpty()) << h.msgs.all.join(u'\n').toStdString();
@@ -282,7 +284,7 @@ TEST_F(AdminWindows, RenamingOneselfKeepsTheSessionOnTheSameOperator)
     ASSERT_TRUE(click(&main, QStringLiteral("N9")));
     EXPECT_EQ(session().CurrentUser, QStringLiteral("王"));
     EXPECT_EQ(child<QLabel>(&main, QStringLiteral("sb1Panel1"))->text(), QStringLiteral("操作员：王"));
-    EXPECT_EQ(session().RightsGroup5, QStringLiteral("1110"));
+    EXPECT_EQ(session().RightsGroup5, QStringLiteral("11101"));
     EXPECT_TRUE(enabled(main, "N9"));
     EXPECT_FALSE(enabled(main, "N11"));
 }

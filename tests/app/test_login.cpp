@@ -92,7 +92,7 @@ TEST_P(LoginOnEngines, PlainTextPasswordIsReplacedByItsHashOnLogin)
 TEST(LoginGates, EveryShownRightGatesItsEntry)
 {
     const auto &g = login::gates();
-    ASSERT_EQ(g.size(), 26u);
+    ASSERT_EQ(g.size(), 27u);
     EXPECT_STREQ(g.front().entry, "N3");
     EXPECT_EQ(g[17].group, 5);
     EXPECT_EQ(g[17].position, 2);

@@ -131,13 +131,15 @@ TEST(LoginWindow, RightsGateExactlyTheirEntriesAndShortStringsDeny)
                                   QStringLiteral("N10"), QStringLiteral("N11"),
                                   // Entries added later: beyond the end of these short strings.
                                   QStringLiteral("N43"), QStringLiteral("N44"), QStringLiteral("N45"),
-                                  QStringLiteral("N46"), QStringLiteral("N47"), QStringLiteral("N48")};
+                                  QStringLiteral("N46"), QStringLiteral("N47"), QStringLiteral("N48"),
+                                  QStringLiteral("N38")};
     for (const login::Gate &g : login::gates())
         EXPECT_EQ(enabled(main, g.entry), !denied.contains(QString::fromLatin1(g.entry))) << g.entry;
-    for (const char *free : {"N41", "N31", "N40", "N42", "N32", "N37", "N38", "N34", "N35", "N36", "N7", "N4", "N5", "N39"})
+    for (const char *free : {"N41", "N31", "N40", "N42", "N32", "N37", "N34", "N35", "N36", "N7", "N4", "N5", "N39"})
         EXPECT_TRUE(enabled(main, free)) << free;
+    // The tool bar follows the menu: 会员资料 stands for 零售会员, denied here.
     for (QToolButton *b : main.findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^ToolButton\\d+$"))))
-        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), b->objectName() != QStringLiteral("ToolButton2")) << b->objectName().toStdString();
     EXPECT_EQ(main.findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^ToolButton\\d+$"))).size(), 8);
 
     // A single "0" disables only its own entry, and the next apply re-enables it.
@@ -152,6 +154,69 @@ TEST(LoginWindow, RightsGateExactlyTheirEntriesAndShortStringsDeny)
         for (const login::Gate &g : login::gates())
             EXPECT_EQ(enabled(main, g.entry), &g != &gate) << "denied " << gate.entry << ", checking " << g.entry;
     }
+}
+
+// A tool button is granted exactly when the menu entry it stands for is; 库存盘点
+// and 退出 are never gated. 数据还原 has its own right, apart from 数据备份.
+TEST(LoginWindow, ToolButtonsAndDataRestoreFollowTheRightsOfTheirEntries)
+{
+    TestShop shop;
+    Harness h;
+    // A cashier without 采购进货 (right3 position 1) and without 数据还原.
+    fixture::addOperator(shop.db(), QStringLiteral("cashier"), hashPassword(QString()), QStringLiteral("东门店"),
+                         {QStringLiteral("1111111"), QStringLiteral("1111111"), QStringLiteral("0111"),
+                          QStringLiteral("11111"), QStringLiteral("1111")});
+    TFmain main;
+    const EveryWindowBuilt built(main);
+    TFlogin login(&main);
+    login.show();
+    ASSERT_EQ(logIn(login, QStringLiteral("cashier"), QString()), QDialog::Accepted);
+    EXPECT_FALSE(click(&main, QStringLiteral("ToolButton16")));
+    EXPECT_FALSE(click(&main, QStringLiteral("N38")));
+    EXPECT_TRUE(h.modal.opened.isEmpty());
+    ASSERT_TRUE(click(&main, QStringLiteral("ToolButton10")));
+    ASSERT_TRUE(click(&main, QStringLiteral("N37")));
+    EXPECT_EQ(h.modal.opened, (QStringList{QStringLiteral("TFcaigou_tuihuo"), QStringLiteral("Tshujv_guanli")}));
+
+    struct Case {
+        const char *button;
+        int group, position;   // the right of the entry it stands for
+        const char *window;
+    };
+    const Case cases[] = {
+        {"ToolButton1", 4, 1, "TFxiaoshou_fukuan"}, {"ToolButton4", 4, 3, "TFshangpin_pifa"},
+        {"ToolButton2", 2, 1, "Tkehu_list"},        {"ToolButton16", 3, 1, "TFcaigou_jinhuo"},
+        {"ToolButton10", 3, 2, "TFcaigou_tuihuo"},  {"ToolButton9", 4, 2, "TFxiaoshou_chaxun"},
+    };
+    const auto buttons = main.findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^ToolButton\\d+$")));
+    for (const Case &c : cases) {
+        QString rights[5];
+        for (QString &r : rights) r = QStringLiteral("11111111111111111111");
+        rights[c.group - 1][c.position - 1] = u'0';
+        Session &s = session();
+        s.RightsGroup1 = rights[0]; s.RightsGroup2 = rights[1]; s.RightsGroup3 = rights[2];
+        s.RightsGroup4 = rights[3]; s.RightsGroup5 = rights[4];
+        main.applyRights();
+        for (QToolButton *b : buttons)
+            EXPECT_EQ(b->isEnabled(), b->objectName() != QString::fromLatin1(c.button))
+                << "denied " << c.button << ", checking " << b->objectName().toStdString();
+        h.modal.opened.clear();
+        EXPECT_FALSE(click(&main, QString::fromLatin1(c.button)));
+        EXPECT_TRUE(h.modal.opened.isEmpty()) << c.button;
+        rights[c.group - 1][c.position - 1] = u'1';
+        s.RightsGroup1 = rights[0]; s.RightsGroup2 = rights[1]; s.RightsGroup3 = rights[2];
+        s.RightsGroup4 = rights[3]; s.RightsGroup5 = rights[4];
+        main.applyRights();
+        ASSERT_TRUE(click(&main, QString::fromLatin1(c.button))) << c.button;
+        EXPECT_EQ(h.modal.opened, QStringList{QString::fromLatin1(c.window)});
+    }
+    // Nothing granted at all: stock count and exit stay.
+    Session &s = session();
+    s.RightsGroup1 = s.RightsGroup2 = s.RightsGroup3 = s.RightsGroup4 = s.RightsGroup5 = QString();
+    main.applyRights();
+    for (QToolButton *b : buttons)
+        EXPECT_EQ(b->isEnabled(), b->objectName() == QStringLiteral("ToolButton5") || b->objectName() == QStringLiteral("ToolButton3"))
+            << b->objectName().toStdString();
 }
 
 TEST(LoginWindow, ShopSettingsHideHelpAndAFailedDisplayDoesNotStopTheLogin)

@@ -1,7 +1,21 @@
 #include "app/Session.h"
+#include "ui/FileChooser.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QAbstractProxyModel>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QLocale>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,4 +39,51 @@ TEST(QtTranslations, QuestionBoxButtonsReadChinese)
 
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+// Chinese whatever the system's locale: the default locale names months and days
+// and sizes in Chinese, and a question box is wide enough for its caption.
+TEST(QtTranslations, ChineseDefaultLocaleAndBoxesWideEnoughForTheirCaption)
+{
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(installQtTranslations());
+    const QLocale l;
+    EXPECT_EQ(l.language(), QLocale::Chinese);
+    EXPECT_EQ(l.monthName(12), QStringLiteral("十二月"));
+    EXPECT_EQ(l.dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    EXPECT_EQ(l.formattedDataSize(512), QStringLiteral("512 字节"));
+    EXPECT_EQ(l.toString(QDate(2026, 12, 1), QLocale::ShortFormat), QStringLiteral("2026/12/1"));
+
+    session().ProgramTitle = QStringLiteral("Quenvar店铺收银管理系统");
+    std::unique_ptr<QMessageBox> box(newQuestionBox(QStringLiteral("好")));
+    box->show();
+    const int caption = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(session().ProgramTitle);
+    EXPECT_GT(box->width(), caption + 100);
+}
+
+// The program's file dialog: Qt's own, its folder type, sizes and dates Chinese.
+TEST(QtTranslations, TheFileDialogNamesFoldersSizesAndDatesInChinese)
+{
+    ASSERT_TRUE(installQtTranslations());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+    QFile f(dir.filePath(QStringLiteral("a.bin")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3 * 1024 * 1024, 'x'));
+    f.close();
+    std::unique_ptr<QFileDialog> d(newFileDialog(nullptr, QStringLiteral("打开"), dir.path(), QString()));
+    EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+    QAbstractItemModel *m = d->proxyModel();
+    ASSERT_NE(m, nullptr);
+    auto *files = qobject_cast<QFileSystemModel *>(d->proxyModel()->sourceModel());
+    ASSERT_NE(files, nullptr);
+    const QModelIndex root = d->proxyModel()->mapFromSource(files->index(dir.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m->rowCount(root) == 2; }, 5000));
+    QMap<QString, QStringList> rows;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) rows[m->index(r, 0, root).data().toString()] << m->index(r, c, root).data().toString();
+    EXPECT_EQ(rows.value(QStringLiteral("备份")).value(2), QStringLiteral("文件夹"));
+    EXPECT_EQ(rows.value(QStringLiteral("a.bin")).value(1), QStringLiteral("3.00 MB"));
+    const QDateTime modified = QFileInfo(f).lastModified();
+    EXPECT_EQ(rows.value(QStringLiteral("a.bin")).value(3), QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
 }

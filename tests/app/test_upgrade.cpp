@@ -176,6 +176,77 @@ TEST_P(UpgradeOnEngines, MissingPatchDatabaseOrMainVersionTableIsReportedAndStar
     EXPECT_TRUE(cartLines(shop.temp()).isEmpty());
 }
 
+// 数据还原 has a right of its own at position 5 of right5: admin and whoever may
+// initialise the data get it, nobody else, whatever the length of his string.
+TEST_P(UpgradeOnEngines, ShippedPatchesGiveDataRestoreToThoseWhoMayInitialiseTheData)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam(), false);
+    paths().programDir = QStringLiteral(QV_BIN_DIR);
+    struct Case {
+        const char *user, *before, *after;
+    };
+    const Case cases[] = {
+        {"admin", "0000", "00001"},
+        {"初始化", "0001", "00011"},
+        {"收银", "1110", "11100"},
+        {"短串", "1", "10000"},
+        {"空白", "", "00000"},
+        {"满权", "11111111111111111111", "11111111111111111111"},
+        {"满权无初始化", "11101111111111111111", "11100111111111111111"},
+    };
+    {
+        TDM &dm = shop.open();
+        dm.ADOConnection1.execute(QStringLiteral("delete from 登陆"));
+        for (const Case &c : cases)
+            fixture::addOperator(dm.ADOConnection1, QString::fromUtf8(c.user), QString(), QStringLiteral("总部"),
+                                 {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                  QString::fromUtf8(c.before)});
+        dm.ADOConnection1.execute(QStringLiteral("update 版本号 set 版本号='201306010049'"));
+        shop.close();
+    }
+    TDM &dm = shop.open();
+    for (const Case &c : cases) {
+        Query q(dm.ADOConnection1);
+        q.prepare(QStringLiteral("select right5 from 登陆 where 用户=:u"));
+        q.bind(QStringLiteral("u"), QString::fromUtf8(c.user)).exec();
+        ASSERT_TRUE(q.next()) << c.user;
+        EXPECT_EQ(q.text(QStringLiteral("right5")), QString::fromUtf8(c.after)) << c.user;
+    }
+    EXPECT_EQ(version(dm.ADOConnection1), QStringList{QString::fromLatin1(schema::kSchemaVersion)});
+}
+
+// The outbox gains the moment a row was queued; rows still waiting when the
+// upgrade runs count as queued then, rows already attempted keep none.
+TEST_P(UpgradeOnEngines, ShippedPatchesGiveWaitingSmsRowsTheUpgradeAsTheirQueuedMoment)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam(), false);
+    paths().programDir = QStringLiteral(QV_BIN_DIR);
+    {
+        TDM &dm = shop.open();
+        Database &db = dm.ADOConnection1;
+        db.execute(QStringLiteral("ALTER TABLE fasongneirong DROP COLUMN rdsj"));
+        db.execute(QStringLiteral("insert into fasongneirong (shouji,neirong,fasongwanbi) values ('1','waiting',%1)")
+                       .arg(GetParam() == Engine::SQLite ? QStringLiteral("0") : QStringLiteral("false")));
+        db.execute(QStringLiteral("insert into fasongneirong (shouji,neirong,fasongwanbi,zt) values ('2','sent',%1,'发送成功')")
+                       .arg(GetParam() == Engine::SQLite ? QStringLiteral("1") : QStringLiteral("true")));
+        db.execute(QStringLiteral("update 版本号 set 版本号='201306010049'"));
+        shop.close();
+    }
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    TDM &dm = shop.open();
+    const QDateTime after = QDateTime::currentDateTime().addSecs(2);
+    Query q(dm.ADOConnection1);
+    q.exec(QStringLiteral("select neirong, rdsj from fasongneirong order by zdid"));
+    ASSERT_TRUE(q.next());
+    const QDateTime queued = q.moment(QStringLiteral("rdsj"));
+    EXPECT_TRUE(queued >= before && queued <= after) << queued.toString(Qt::ISODate).toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(QStringLiteral("rdsj")).isNull());
+    EXPECT_EQ(version(dm.ADOConnection1), QStringList{QString::fromLatin1(schema::kSchemaVersion)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeOnEngines, ::testing::ValuesIn(testEngines()), EngineParamName());
 
 // A new database starts at the newest shipped version, so it runs no shipped patch.

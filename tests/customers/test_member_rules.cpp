@@ -162,19 +162,36 @@ TEST_P(MemberRules, AnImportIsCheckedWholeAndNamesEachBadCell)
         m.insert(s(column), s(value));
         return m;
     };
-    const SheetData sheet = sheetOf({member(s("好人"), s("C1")), bad("购物次数", "1.5"), bad("购物金额", "12元"),
+    // Only values their column cannot hold.
+    const SheetData sheet = sheetOf({member(s("好人"), s("C1")), bad("购物次数", "三次"), bad("购物金额", "12元"),
                                      bad("积分", "abc"), bad("帐户余额", "1,000"), bad("生日", "32874"),
-                                     bad("生日", "1990-02-30"), bad("生日月", "13"), bad("生日日", "x"),
-                                     bad("信用等级", "优"), bad("黑名单", "Y")});
+                                     bad("生日", "1990-02-30"), bad("生日月", "7月"), bad("生日日", "5.5")});
     const members::ImportPlan plan = members::planImport(db(), sheet);
-    EXPECT_EQ(plan.errors, QStringList({s("第3行K列：购物次数“1.5”必须是整数"), s("第4行L列：购物金额“12元”必须是数字"),
+    EXPECT_EQ(plan.errors, QStringList({s("第3行K列：购物次数“三次”必须是数字"), s("第4行L列：购物金额“12元”必须是数字"),
                                         s("第5行M列：积分“abc”必须是数字"), s("第6行Q列：帐户余额“1,000”必须是数字"),
                                         s("第7行G列：生日“32874”不是日期"), s("第8行G列：生日“1990-02-30”不是日期"),
-                                        s("第9行R列：生日月“13”必须是0到12的整数"), s("第10行S列：生日日“x”必须是0到31的整数"),
-                                        s("第11行J列：信用等级“优”只能是“好”、“中”或“差”"),
-                                        s("第12行O列：黑名单“Y”只能是“是”或“否”")}));
+                                        s("第9行R列：生日月“7月”必须是整数"), s("第10行S列：生日日“5.5”必须是整数")}));
     EXPECT_THROW(members::storeImport(db(), plan, true), InputError);
     EXPECT_EQ(count(s("零售会员")), 0);
+}
+
+// The import makes no checks of its own: whatever the member table can hold is
+// stored as typed.
+TEST_P(MemberRules, AnImportStoresWhatTheTableCanHoldAsTyped)
+{
+    QMap<QString, QString> m = member(s("甲"), s("C1"));
+    m.insert(s("信用等级"), s("一般"));
+    m.insert(s("黑名单"), s("Y"));
+    m.insert(s("购物次数"), s("1.5"));
+    m.insert(s("生日月"), s("13"));
+    m.insert(s("生日日"), s("0"));
+    QMap<QString, QString> n = member(s("乙"), s("C2"));
+    n.insert(s("信用等级"), s("很好，常来"));
+    const members::ImportPlan plan = members::planImport(db(), sheetOf({m, n}));
+    ASSERT_TRUE(plan.errors.isEmpty()) << plan.errors.join(u'\n').toStdString();
+    EXPECT_EQ(members::storeImport(db(), plan, false), 2);
+    EXPECT_EQ(rows(db(), s("select 客户姓名,信用等级,黑名单,购物次数,生日月,生日日 from 零售会员 order by id")),
+              QStringList({s("甲|一般|Y|1.5|13|0"), s("乙|很好，常来||0||")}));
 }
 
 TEST_P(MemberRules, ImportedValuesAreTrimmedTypedAndCarryTheBirthdaysMonthAndDay)

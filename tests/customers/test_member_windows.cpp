@@ -337,7 +337,7 @@ ws.append(["客户类型","客户地区","联系电话","客户姓名","客户�
            "购物次数","购物金额","积分","手工编码","黑名单","QQ","帐户余额","生日月","生日日"])
 ws.append(["金卡","城东",13800138000," 张三 ","华联","110101199001051234",datetime.date(1990,1,5),"杭州路1号","老客户","好",
            3,99.5,30,"A001","否",12345678,170.5,None,None])
-ws.append([None,None,None,"李四",None,None,None,"城西",None,None,None,None,None,None,None,None,None,None,None])
+ws.append([None,None,None,"李四",None,None,None,"城西",None,"一般",None,None,None,None,None,None,None,None,None])
 ws.append([None,None,None,"无地址",None,None,None,None,None,None,None,None,None,None,None,None,None,None,None])
 ws.append([None,None,None,"王五",None,None,None,"城南"])
 ws.append([None,None,None,"赵六",None,None,None,"城北"])
@@ -357,7 +357,7 @@ wb.save(sys.argv[1])
     EXPECT_EQ(rows(shop.db(), s("select 客户类型,客户地区,联系电话,客户姓名,客户单位,身份证号,联系地址,客户备注,信用等级,购物次数,购物金额,积分,"
                                 "手工编码,黑名单,QQ,帐户余额,生日月,生日日 from 零售会员 order by id")),
               QStringList({s("金卡|城东|13800138000|张三|华联|110101199001051234|杭州路1号|老客户|好|3|99.5|30|A001|否|12345678|170.5|1|5"),
-                           s("|||李四|||城西|||0|0|0||||0||")}));
+                           s("|||李四|||城西||一般|0|0|0||||0||")}));
     Query q(shop.db());
     q.exec(s("select 生日 from 零售会员 order by id"));
     ASSERT_TRUE(q.next());
@@ -453,7 +453,7 @@ wb.save(sys.argv[1])
         files.nextOpen = path;
         ASSERT_TRUE(click(&w, s("Button6")));
         EXPECT_EQ(h.msgs.errors, QStringList{s("文件中有不能导入的内容，没有导入任何会员：\n第3行G列：生日“生日不详”不是日期\n"
-                                               "第3行K列：购物次数“三次”必须是整数")});
+                                               "第3行K列：购物次数“三次”必须是数字")});
         // Not a spreadsheet at all.
         h.msgs.clear();
         QFile f(dir.filePath(s("notes.txt")));

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -238,14 +239,20 @@ TEST(BackupWindow, TheMenuEntriesOpenItWithTheirOwnButtonOnly)
     Harness h;
     TFmain main;
     QList<QPair<bool, bool>> seen;
+    QString note;
     for (int i = 0; i < 2; ++i)
         h.modal.on(S("Tshujv_guanli"), [&](QDialog &w) {
             seen << qMakePair(child<QPushButton>(&w, S("Button1"))->isEnabled(),
                               child<QPushButton>(&w, S("Button2"))->isEnabled());
+            note = child<QLabel>(&w, S("Label2"))->text();
         });
     ASSERT_TRUE(click(&main, S("N37")));
     ASSERT_TRUE(click(&main, S("N38")));
     EXPECT_EQ(h.modal.opened, (QStringList{S("Tshujv_guanli"), S("Tshujv_guanli")}));
     EXPECT_EQ(seen, (QList<QPair<bool, bool>>{{true, false}, {false, true}}));
     EXPECT_TRUE(h.msgs.all.isEmpty());
+    // The note names the receipt designs the shop folder keeps.
+    EXPECT_TRUE(note.contains(S("自定义报表N.json"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QDir::toNativeSeparators(paths().shopDir))) << note.toStdString();
+    EXPECT_FALSE(note.contains(S("frf"))) << note.toStdString();
 }

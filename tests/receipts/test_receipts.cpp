@@ -14,6 +14,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTcpServer>
@@ -238,6 +239,48 @@ TEST(ReceiptTemplates, ReceiptGrowsWithTheCart)
     EXPECT_NEAR(b.heightMm() - a.heightMm(), 4 * lineMm, 1e-9);
 }
 
+// A sale without a member: the member's variables print as nothing in every
+// shipped style and in the shop's own, while other bracketed text stays.
+TEST(ReceiptTemplates, AVariableWithoutValuePrintsAsNothing)
+{
+    QTemporaryDir shop;
+    paths().programDir = QStringLiteral(QV_BIN_DIR);
+    paths().shopDir = shop.path();
+    writeFile(shop.filePath(QStringLiteral("自定义报表6.json")), R"({
+  "width": 58,
+  "header": [ { "text": "本次积分：[本次积分]" }, { "text": "累计积分：[累计积分]" } ],
+  "line": [ { "cells": [ { "text": "[商品名称][备注]", "w": 100 } ] } ],
+  "footer": [ { "text": "会员：[会员姓名][会员卡号]" } ]
+})");
+    const SaleReceipt none = cashSale();
+    static const QRegularExpression bracketed(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    for (const char *style : {"样式一", "样式二", "样式三", "样式四", "样式五", "样式六"}) {
+        QString error;
+        const auto t = ReceiptTemplate::forStyle(QString::fromUtf8(style), &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        for (const ReceiptRow &row : ReceiptLayout::build(*t, none).rows)
+            for (const ReceiptCell &c : row.cells) {
+                auto it = bracketed.globalMatch(c.text);
+                while (it.hasNext()) {
+                    const QString name = it.next().captured(1);
+                    EXPECT_FALSE(receiptVariableNames().contains(name) || receiptColumnNames().contains(name))
+                        << style << ": " << c.text.toStdString();
+                }
+            }
+    }
+    QString error;
+    const auto own = ReceiptTemplate::forStyle(QStringLiteral("样式六"), &error);
+    ASSERT_TRUE(own) << error.toStdString();
+    const ReceiptLayout layout = ReceiptLayout::build(*own, none);
+    ASSERT_GE(layout.rows.size(), 4u);
+    EXPECT_EQ(layout.rows[0].cells.front().text, QStringLiteral("本次积分："));
+    EXPECT_EQ(layout.rows[1].cells.front().text, QStringLiteral("累计积分："));
+    EXPECT_EQ(layout.rows[2].cells.front().text, none.lines.front().name + QStringLiteral("[备注]"));
+    EXPECT_EQ(layout.rows.back().cells.front().text, QStringLiteral("会员：[]"));
+    // With a member the same receipt carries the points.
+    EXPECT_EQ(ReceiptLayout::build(*own, withMember(cashSale())).rows[0].cells.front().text, QStringLiteral("本次积分：17.7"));
+}
+
 // ---- ESC/POS ---------------------------------------------------------------------
 
 TEST(ReceiptEscPos, BytesAreGbkTextWithAlignmentEmphasisAndCut)
@@ -455,8 +498,10 @@ TEST(CashDrawer, MissingDeviceIsNotCreatedAndSaysWhy)
     QString error;
     EXPECT_FALSE(openCashDrawer(device, &error));
     EXPECT_FALSE(QFile::exists(device));
-    EXPECT_TRUE(error.startsWith(cashDrawerErrorText() + QLatin1Char('\r'))) << error.toStdString();
-    EXPECT_GT(error.size(), cashDrawerErrorText().size() + 1);   // the system's reason follows
+    // The reason in Chinese with the device's path, whatever the system's language.
+    EXPECT_EQ(error, cashDrawerErrorText() + QLatin1Char('\r') + QStringLiteral("钱箱接口设备不存在：") + device);
+    EXPECT_FALSE(openCashDrawer(dir.path(), &error));
+    EXPECT_EQ(error, cashDrawerErrorText() + QLatin1Char('\r') + dir.path() + QStringLiteral("是文件夹，不是钱箱接口设备"));
     EXPECT_EQ(cashDrawerErrorText(), QStringLiteral("开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。"));
 }
 

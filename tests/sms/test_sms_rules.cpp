@@ -471,6 +471,50 @@ TEST_P(SmsRules, WithoutAnAccountOrAnAddressNothingIsSent)
     EXPECT_TRUE(outbox(db)[0].zt.isEmpty());
 }
 
+// A row found due more than a day after its moment (its scheduled moment, or
+// for a row to send at once the moment it was queued) expires unsent; a row
+// missed by less is sent, a row not yet due waits.
+TEST_P(SmsRules, ARowMoreThanADayPastItsMomentExpiresUnsent)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GatewayStandIn gw;
+    storeTestAccount(db, gw.base());
+    const QDateTime now(QDate(2026, 12, 12), QTime(10, 0));
+    const QDateTime threeDaysAgo = now.addDays(-3);
+    struct Case {
+        const char *number;
+        std::optional<QDateTime> at;   // scheduled moment; none: at once
+        QDateTime queued;
+        const char *zt;                // after sending
+    };
+    const Case cases[] = {
+        {"1", std::nullopt, now.addSecs(-25 * 3600), "已过期"},
+        {"2", std::nullopt, now.addSecs(-23 * 3600), "发送成功"},
+        {"3", now.addSecs(-25 * 3600), threeDaysAgo, "已过期"},
+        {"4", now.addSecs(-3600), threeDaysAgo, "发送成功"},
+        {"5", now.addSecs(3600), threeDaysAgo, ""},
+    };
+    for (const Case &c : cases) queueMessages(db, {QString::fromLatin1(c.number)}, QStringLiteral("x"), c.at, c.queued);
+    SmsSender sender(db);
+    EXPECT_EQ(sendAll(sender, now), 2);
+    ASSERT_EQ(gw.requests.size(), 2);
+    EXPECT_EQ(GatewayStandIn::param(gw.requests[0], "MOBILE"), "2");
+    EXPECT_EQ(GatewayStandIn::param(gw.requests[1], "MOBILE"), "4");
+    const auto rows = outbox(db);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].zt, QString::fromUtf8(cases[i].zt)) << cases[i].number;
+        EXPECT_EQ(rows[i].fasongwanbi, !rows[i].zt.isEmpty()) << cases[i].number;
+    }
+    // The queued moment is kept as written.
+    Query q(db);
+    q.exec(QStringLiteral("select rdsj from fasongneirong order by zdid"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.moment(QStringLiteral("rdsj")), cases[0].queued);
+}
+
 // Another workstation's connection to the shop's main database.
 std::unique_ptr<Database> secondConnection(TestShop &shop)
 {

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -353,5 +354,49 @@ TEST(SmsMainWindowTimer, EachTickSendsOneMessageWithoutWaitingAndStopsWithoutAnA
     deleteAccount(shop.db());
     main.Timer_duanxinTimer();
     EXPECT_FALSE(timer->isActive());
+    h.msgs.defaultAnswer = true;
+}
+
+// An account without its gateway's address (stored before the addresses were
+// kept): the account window and the main window's status say that sending
+// waits, the queued message keeps waiting, and once the address is there it goes.
+TEST(SmsMainWindowTimer, AnAccountWithoutAddressSaysSoAndItsMessagesWait)
+{
+    TestShop shop;
+    Harness h;
+    GatewayStandIn gw;
+    SmsAccount a;
+    a.user = QStringLiteral("shop");
+    a.password = QStringLiteral("pw");
+    a.gatewayName = gateway0739Name();
+    storeAccount(shop.db(), a);
+    queueMessages(shop.db(), {QStringLiteral("1")}, QStringLiteral("x"));
+
+    session().CurrentUser = QStringLiteral("admin");
+    TFmain main;
+    main.show();
+    auto *state = child<QLabel>(&main, QStringLiteral("sb1Panel4"));
+    for (int tick = 0; tick < 3; ++tick) main.Timer_duanxinTimer();
+    EXPECT_EQ(state->text(), QStringLiteral("短信网关地址未设置，短信暂停发送"));
+    EXPECT_TRUE(main.findChild<QTimer *>(QStringLiteral("Timer_duanxin"))->isActive());
+    EXPECT_EQ(outboxColumn(shop.db(), QStringLiteral("zt")), QStringList{QString()});
+    EXPECT_TRUE(gw.requests.isEmpty());
+    EXPECT_TRUE(h.msgs.all.isEmpty());
+
+    auto *w = windowAs<TFduanxin_zhanghu>(QStringLiteral("TFduanxin_zhanghu"));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    EXPECT_EQ(child<QLabel>(w, QStringLiteral("Label6"))->text(), QStringLiteral("短信网关地址未设置，短信暂停发送"));
+    w->hide();
+
+    a.base0739 = gw.base();
+    storeAccount(shop.db(), a);
+    w->show();
+    EXPECT_TRUE(child<QLabel>(w, QStringLiteral("Label6"))->text().isEmpty());
+    w->hide();
+    main.Timer_duanxinTimer();
+    EXPECT_TRUE(state->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outboxColumn(shop.db(), QStringLiteral("zt"))[0] != sendingState(); }, 10000));
+    EXPECT_EQ(gw.requests.size(), 1);
     h.msgs.defaultAnswer = true;
 }

@@ -100,7 +100,11 @@ Tshujv_guanli::Tshujv_guanli(QWidget *parent) : QDialog(parent)
     Memo1->setMaximumHeight(80);
     outer->addWidget(Memo1);
     Label2 = controls::named<QLabel>(this, QStringLiteral("Label2"));
-    Label2->setText(QStringLiteral("说明：该数据备份不包括小票设计备份，请备份安装目录下的所有frf\n文件来实现小票备份"));
+    // The receipt designs are files of the shop folder, not rows of the database.
+    Label2->setText(QStringLiteral("说明：该数据备份不包括小票设计备份，请备份店铺文件夹中的所有\n"
+                                   "自定义报表N.json文件（自定义报表1.json至自定义报表6.json）来实现小票备份\n"
+                                   "店铺文件夹：%1").arg(QDir::toNativeSeparators(paths().shopDir)));
+    Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
     outer->addWidget(Label2);
     auto *row = new QHBoxLayout;
     Button1 = controls::button(this, QStringLiteral("Button1"), QStringLiteral("备份"));

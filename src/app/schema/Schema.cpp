@@ -6,7 +6,7 @@
 
 namespace schema {
 
-const char *const kSchemaVersion = "201306010049";
+const char *const kSchemaVersion = "201306010072";
 
 namespace {
 
@@ -66,7 +66,7 @@ const char *const kMain[] = {
     "充值记录: id A, 客户编号 I, 客户姓名 T, 客户类型 T, 客户地区 T, 联系电话 T, 充值前余额 C, 充值金额 C, 充值后余额 C, 充值时间 D; index 客户编号, index 充值时间",
     "积分兑换记录: id A, 客户编号 I, 客户姓名 T, 兑换日期 D, 兑换礼品 T, 兑换积分 N, 备注 T; index 客户编号",
     // SMS outbox
-    "fasongneirong: zdid A, shouji T, neirong T, xingming T, fssj D, fasongwanbi B, zt T; index fasongwanbi+zdid",
+    "fasongneirong: zdid A, shouji T, neirong T, xingming T, fssj D, fasongwanbi B, zt T, rdsj D; index fasongwanbi+zdid",
 };
 
 const char *const kScratch[] = {

@@ -138,6 +138,9 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     panel3_->setObjectName(QStringLiteral("sb1Panel3"));
     sb1->addWidget(panel1_);
     sb1->addWidget(panel2_, 1);
+    smsState_ = new QLabel(sb1);
+    smsState_->setObjectName(QStringLiteral("sb1Panel4"));
+    sb1->addPermanentWidget(smsState_);
     sb1->addPermanentWidget(panel3_);
     setStatusBar(sb1);
 
@@ -251,21 +254,24 @@ void TFmain::buildToolBar()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(32, 32));
+    // A button is a short way to a menu entry and is granted exactly when that
+    // entry is: a cashier must not reach by the tool bar what the menu denies him.
     struct Tool {
         const char *name;
         const char *caption;
         const char *windowClass;
+        const char *entry;   // the menu entry whose right the button follows
         QStyle::StandardPixmap icon;
     };
     const Tool tools[] = {
-        {"ToolButton1", "商品销售 ", "TFxiaoshou_fukuan", QStyle::SP_DialogApplyButton},
-        {"ToolButton4", "商品批发", "TFshangpin_pifa", QStyle::SP_FileDialogDetailedView},
-        {"ToolButton2", "会员资料", "Tkehu_list", QStyle::SP_DirHomeIcon},
-        {"ToolButton16", "入库", "TFcaigou_jinhuo", QStyle::SP_ArrowDown},
-        {"ToolButton10", "出库", "TFcaigou_tuihuo", QStyle::SP_ArrowUp},
-        {"ToolButton9", "销售查询", "TFxiaoshou_chaxun", QStyle::SP_FileDialogContentsView},
-        {"ToolButton5", "库存盘点", "TFkucun_pandian", QStyle::SP_FileDialogListView},
-        {"ToolButton3", "退出", nullptr, QStyle::SP_DialogCloseButton},
+        {"ToolButton1", "商品销售 ", "TFxiaoshou_fukuan", "N17", QStyle::SP_DialogApplyButton},
+        {"ToolButton4", "商品批发", "TFshangpin_pifa", "N23", QStyle::SP_FileDialogDetailedView},
+        {"ToolButton2", "会员资料", "Tkehu_list", "N25", QStyle::SP_DirHomeIcon},
+        {"ToolButton16", "入库", "TFcaigou_jinhuo", "N13", QStyle::SP_ArrowDown},
+        {"ToolButton10", "出库", "TFcaigou_tuihuo", "N19", QStyle::SP_ArrowUp},
+        {"ToolButton9", "销售查询", "TFxiaoshou_chaxun", "N18", QStyle::SP_FileDialogContentsView},
+        {"ToolButton5", "库存盘点", "TFkucun_pandian", "N40", QStyle::SP_FileDialogListView},
+        {"ToolButton3", "退出", nullptr, "N5", QStyle::SP_DialogCloseButton},
     };
     for (const Tool &t : tools) {
         auto *b = new QToolButton(bar);
@@ -275,6 +281,7 @@ void TFmain::buildToolBar()
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setMinimumWidth(72);
         bar->addWidget(b);
+        b->setProperty("qv_entry", QString::fromLatin1(t.entry));
         if (t.windowClass) {
             const QString cls = QString::fromLatin1(t.windowClass);
             markWindow(b, cls);
@@ -481,7 +488,9 @@ void TFmain::applyAvailability()
     for (QToolButton *b : findChildren<QToolButton *>()) {
         if (!b->property("qv_window").isValid()) continue;
         const bool built = available(b);
-        b->setEnabled(built);
+        const QAction *entry = findChild<QAction *>(b->property("qv_entry").toString());
+        const QVariant granted = entry ? entry->property("qv_granted") : QVariant();
+        b->setEnabled(built && (!granted.isValid() || granted.toBool()));
         b->setToolTip(built ? QString() : notBuilt);
     }
 }
@@ -752,7 +761,12 @@ void TFmain::N39Click() { runOldDataUpgrade(this); }
 void TFmain::Timer_duanxinTimer()
 {
     // One queued message per tick, sent without waiting for the gateway's reply.
-    if (sms::timerTick(DM->ADOConnection1) == sms::SmsSender::Tick::NoAccount) Timer_duanxin->stop();
+    using Tick = sms::SmsSender::Tick;
+    const Tick t = sms::timerTick(DM->ADOConnection1);
+    if (t == Tick::NoAccount) Timer_duanxin->stop();
+    // The shop sees why nothing goes out; the messages keep waiting for the address.
+    if (t == Tick::NotConfigured) smsState_->setText(sms::gatewayNotSetText());
+    else if (t != Tick::Busy && t != Tick::Failed) smsState_->clear();
 }
 
 void TFmain::closeEvent(QCloseEvent *event)

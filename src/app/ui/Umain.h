@@ -102,6 +102,7 @@ private:
     QLabel *Label4 = nullptr, *Label7 = nullptr, *Label10 = nullptr, *Label13 = nullptr, *Label16 = nullptr,
            *Label19 = nullptr;
     QLabel *panel1_ = nullptr, *panel2_ = nullptr, *panel3_ = nullptr;
+    QLabel *smsState_ = nullptr;   // why queued messages wait, while they do
     QLabel *ChnCalendar1 = nullptr;
     QTimer *Timer_duanxin = nullptr;
     QMenu *N6 = nullptr;

@@ -4,6 +4,7 @@
 #include "app/Udm.h"
 #include "sms/SmsAccount.h"
 #include "sms/SmsGateway.h"
+#include "sms/SmsOutbox.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -69,6 +70,10 @@ TFduanxin_zhanghu::TFduanxin_zhanghu(QWidget *parent) : QDialog(parent)
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     outer->addWidget(Label5);
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setStyleSheet(QStringLiteral("color: red"));
+    outer->addWidget(Label6);
 
     auto *buttons = new QHBoxLayout;
     Button1 = button(this, "Button1", QStringLiteral("设置帐户"));
@@ -121,6 +126,9 @@ void TFduanxin_zhanghu::FormShow()
         session().SmsGateway = a.gatewayName;
         if (a.gatewayName.isEmpty() || a.gatewayName == sms::gateway106Name()) rb2->setChecked(true);
         else rb1->setChecked(true);
+        // An account stored before the addresses were kept sends nothing until
+        // its gateway's address is typed.
+        Label6->setText(a.stored && a.base().isEmpty() ? sms::gatewayNotSetText() : QString());
     });
 }
 
@@ -174,6 +182,7 @@ void TFduanxin_zhanghu::checkBalance()
         }
         const bool stored = guarded([&] { sms::storeAccount(DM->ADOConnection1, a); });
         if (!stored) return;
+        Label6->clear();
         messages().information(QStringLiteral("短信帐户设置完毕！！"));
         if (QTimer *t = sendingTimer()) t->start();
     });
@@ -184,6 +193,7 @@ void TFduanxin_zhanghu::Button2Click()
     if (!guarded([&] { sms::deleteAccount(DM->ADOConnection1); })) return;
     Edit1->clear();
     Edit2->clear();
+    Label6->clear();
     session().SmsGateway.clear();
     if (QTimer *t = sendingTimer()) t->stop();
 }

@@ -24,6 +24,7 @@ public:
     QPushButton *Button1, *Button2, *Button3;
     QPlainTextEdit *Memo1;
     QLabel *Label5;       // what the window is waiting for
+    QLabel *Label6;       // why the stored account sends nothing
     sms::GatewayClient *client() const { return client_; }
     bool waiting() const { return waiting_; }
 

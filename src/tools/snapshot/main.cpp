@@ -2,15 +2,21 @@
 // the main window at a given screen size and saves a picture of the screen. For
 // looking at windows under Xvfb without clicking through the program:
 //   xvfb-run -a -s "-screen 0 1366x768x24" quenvar-snapshot --shop DIR --window TFcaigou_jinhuo --out x.png
+// --popup NAME opens the calendar of the window's date field NAME; --file-dialog
+// shows Qt's own file dialog on the shop folder instead of a window.
 #include "app/Session.h"
 #include "app/ShopFolder.h"
 #include "app/Udm.h"
 #include "app/ui/AllWindows.h"
 #include "app/ui/Umain.h"
+#include "ui/FileChooser.h"
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QMouseEvent>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
@@ -19,6 +25,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 // A window that speaks while it opens (a missing document, an empty list) would
@@ -51,7 +58,10 @@ int main(int argc, char **argv)
     const QCommandLineOption windowName(QStringLiteral("window"), QStringLiteral("window class (empty: the main window)"),
                                         QStringLiteral("class"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("picture to write"), QStringLiteral("png"));
-    parser.addOptions({shop, windowName, out});
+    const QCommandLineOption popup(QStringLiteral("popup"), QStringLiteral("date field whose calendar to open"),
+                                   QStringLiteral("name"));
+    const QCommandLineOption fileDialog(QStringLiteral("file-dialog"), QStringLiteral("show the file dialog"));
+    parser.addOptions({shop, windowName, out, popup, fileDialog});
     parser.process(app);
     if (!parser.isSet(shop) || !parser.isSet(out)) parser.showHelp(2);
 
@@ -86,8 +96,30 @@ int main(int argc, char **argv)
         w->show();
         w->raise();
         settle(700);
+        if (parser.isSet(popup)) {
+            auto *edit = w->findChild<QDateTimeEdit *>(parser.value(popup));
+            if (!edit || !edit->calendarPopup()) {
+                std::fprintf(stderr, "no date field with a calendar: %s\n", qPrintable(parser.value(popup)));
+                return 1;
+            }
+            // A click on the field's arrow opens the calendar, as a user's does.
+            const QPointF arrow(edit->width() - 8, edit->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, arrow, edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &press);
+            settle(700);
+        }
+    }
+    std::unique_ptr<QFileDialog> files;
+    if (parser.isSet(fileDialog)) {
+        files.reset(newFileDialog(&main, QStringLiteral("打开"), paths().shopDir, QString()));
+        files->setViewMode(QFileDialog::Detail);
+        files->resize(800, 480);
+        files->show();
+        settle(1000);
     }
     const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value(out));
+    files.reset();
     setWindowParent(nullptr);
     resetWindows();
     DM = nullptr;
