@@ -7,6 +7,8 @@
 #include "app/schema/Schema.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,21 @@ FileState inspect(const QString &path, const std::function<bool(Database &)> &ou
         }
         if (f.size() == 0) return FileState::NoTables;
         if (f.read(16) != QByteArray("SQLite format 3\0", 16)) return FileState::NotDatabase;
+    }
+    // A journal left by a program stopped in the middle of a write ("hot") must be
+    // rolled back before the file can be read, and only a writing connection may do
+    // it; the rollback gives back the file as it was before that unfinished write.
+    if (QFileInfo(path + QStringLiteral("-journal")).size() > 0) {
+        const QString name = QStringLiteral("qv_rollback_%1").arg(quintptr(&path));
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            c.setDatabaseName(path);
+            if (c.open()) {
+                QSqlQuery q(c);
+                q.exec(QStringLiteral("select count(*) from sqlite_master"));
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
     }
     try {
         auto db = Database::openSqliteReadOnly(path);
