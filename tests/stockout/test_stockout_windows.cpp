@@ -51,6 +51,23 @@ int rowOf(RecordList &list, const QString &column, const QString &value)
     return -1;
 }
 
+// In a stock-out window: 添加产品, the article by name in the warehouse's stock, one
+// cell of its grid typed and confirmed.
+void pickOne(Harness &h, QDialog &w, const QString &article, const QString &size, const QString &colour,
+             const QString &quantity)
+{
+    h.modal.on(QStringLiteral("TFchuku"), [&h, article, size, colour, quantity](QDialog &d) {
+        auto &picker = static_cast<TFchuku &>(d);
+        h.modal.on(QStringLiteral("TFchuku_add"), [size, colour, quantity](QDialog &e) {
+            typeCell(static_cast<TFchuku_add &>(e).entryGrid(), size, colour, quantity);
+            ASSERT_TRUE(click(&e, QStringLiteral("Button1")));
+        });
+        Q_EMIT child<QTableView>(&d, QStringLiteral("DBGridEh1"))
+            ->activated(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), article), 0));
+    });
+    ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
+}
+
 } // namespace
 
 TEST_P(StockOutWindows, AReturnIsEnteredThroughThePickerAndGridAndPostedOrKeptOnFailure)
@@ -119,16 +136,7 @@ TEST_P(StockOutWindows, AReturnIsEnteredThroughThePickerAndGridAndPostedOrKeptOn
         ASSERT_TRUE(click(ret.queryPage(), QStringLiteral("Button5")));
         EXPECT_EQ(column(ret.queryPage()->documentsList(), QStringLiteral("应付货款")), QStringList{QStringLiteral("300")});
 
-        h.modal.on(QStringLiteral("TFchuku"), [&](QDialog &d) {
-            auto &picker = static_cast<TFchuku &>(d);
-            h.modal.on(QStringLiteral("TFchuku_add"), [&](QDialog &e) {
-                typeCell(static_cast<TFchuku_add &>(e).entryGrid(), QStringLiteral("L"), QStringLiteral("白"), QStringLiteral("1"));
-                ASSERT_TRUE(click(&e, QStringLiteral("Button1")));
-            });
-            Q_EMIT child<QTableView>(&d, QStringLiteral("DBGridEh1"))
-                ->activated(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), QStringLiteral("大衣")), 0));
-        });
-        ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
+        pickOne(h, w, QStringLiteral("大衣"), QStringLiteral("L"), QStringLiteral("白"), QStringLiteral("1"));
         exec(db, QStringLiteral("delete from 商品列表 where id=:a"), {{QStringLiteral("a"), g.coat}});
         ASSERT_TRUE(click(&w, QStringLiteral("Button3")));
         ASSERT_EQ(h.msgs.errors.size(), 1);
@@ -288,18 +296,7 @@ TEST_P(StockOutWindows, EscapeKeepsTheLinesOnCancelAndEnterInTheRemarkPostsNothi
     };
     const std::vector<Case> cases = {
         {"TFcaigou_tuihuo", "Edit4", "Button3", "select count(*) from 出库临时表", "select count(*) from 出库入库总表",
-         [&](QDialog &w) {
-             h.modal.on(QStringLiteral("TFchuku"), [&](QDialog &d) {
-                 auto &picker = static_cast<TFchuku &>(d);
-                 h.modal.on(QStringLiteral("TFchuku_add"), [&](QDialog &e) {
-                     typeCell(static_cast<TFchuku_add &>(e).entryGrid(), QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("1"));
-                     ASSERT_TRUE(click(&e, QStringLiteral("Button1")));
-                 });
-                 Q_EMIT child<QTableView>(&d, QStringLiteral("DBGridEh1"))
-                     ->activated(picker.stockList().index(rowOf(picker.stockList(), QStringLiteral("商品名称"), QStringLiteral("衬衫")), 0));
-             });
-             ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
-         }},
+         [&](QDialog &w) { pickOne(h, w, QStringLiteral("衬衫"), QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("1")); }},
         {"TFkucun_pandian", "Edit1", "Button2", "select count(*) from 库存盘点临时表", "select count(*) from 库存盘点总表",
          [&](QDialog &w) {
              child<QComboBox>(&w, QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("总仓"));
