@@ -512,6 +512,14 @@ overview::Filter filterOf(const QString &warehouse)
     return f;
 }
 
+// What a list reads when it opens on a statement: the first page in the
+// statement's own order.
+overview::Statement firstPage(overview::Statement st)
+{
+    st.sql += QStringLiteral(" limit %1").arg(RecordList::kPageSize);
+    return st;
+}
+
 void benchOverview(const Context &cx, Bare &b, const Sample &s)
 {
     Database &db = DM->ADOConnection1;
@@ -520,10 +528,10 @@ void benchOverview(const Context &cx, Bare &b, const Sample &s)
         const QString where = wh.isEmpty() ? QStringLiteral("all warehouses") : QStringLiteral("one warehouse (%1)").arg(wh);
         {
             const overview::Statement st = overview::modeOne(f);
-            const overview::Statement first = overview::page(st, 0, overview::PagedRows::kPageSize);
+            const overview::Statement first = firstPage(st);
             int rows = 0;
             const auto progFn = [&] {
-                overview::PagedRows list(db, QStringLiteral("库存总表"));
+                RecordList list(db, st.table);
                 list.load(st);
                 rows = list.rowCount();
             };
@@ -534,11 +542,11 @@ void benchOverview(const Context &cx, Bare &b, const Sample &s)
         }
         {
             const overview::Statement st = overview::modeTwo(f);
-            const overview::Statement first = overview::page(st, 0, overview::PagedRows::kPageSize);
+            const overview::Statement first = firstPage(st);
             const overview::Statement sum = overview::modeTwoTotal(f);
             int rows = 0;
             const auto progFn = [&] {
-                overview::PagedRows list(db, QStringLiteral("库存尺码表"));
+                RecordList list(db, st.table);
                 list.load(st);
                 rows = list.rowCount();
                 (void)overview::modeTwoSum(db, f);
@@ -584,9 +592,9 @@ void benchOverview(const Context &cx, Bare &b, const Sample &s)
         for (const QString &wh : {QString(), s.warehouse}) {
             const auto progFn = [&] { refresh(wh); };
             const overview::Filter f = filterOf(wh);
-            const int n = overview::PagedRows::kPageSize;
-            const overview::Statement one = overview::page(overview::modeOne(f), 0, n),
-                                      two = overview::page(overview::modeTwo(f), 0, n),
+            const int n = RecordList::kPageSize;
+            const overview::Statement one = firstPage(overview::modeOne(f)),
+                                      two = firstPage(overview::modeTwo(f)),
                                       sum = overview::modeTwoTotal(f);
             const auto bareFn = [&] {
                 bareStatement(b, one.sql, one.params, n);
@@ -651,6 +659,14 @@ void benchMainWindowMemory(const Context &cx)
 }
 
 #else
+// What a list reads when it opens on a statement: the first page in the
+// statement's own order.
+overview::Statement firstPage(overview::Statement st)
+{
+    st.sql += QStringLiteral(" limit %1").arg(RecordList::kPageSize);
+    return st;
+}
+
 void benchOverview(const Context &cx, Bare &b, const Sample &s)
 {
     // The program's overview is not part of this build: the bare figures alone.

@@ -202,6 +202,12 @@ public:
 
     void prepare(const QString &sqlText);
     Query &bind(const QString &name, const QVariant &value);
+    // Binds every value of a statement's parameters by its name.
+    Query &bind(const QVariantMap &values)
+    {
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) bind(it.key(), it.value());
+        return *this;
+    }
     // Runs the prepared statement. Throws DbError with the database's text.
     Query &exec();
     // Runs an insert written "insert ... returning <key>" (both engines support it)

@@ -61,6 +61,7 @@ QString containsPattern(const QString &typed)
 Statement searchStatement(const Search &f)
 {
     Statement st;
+    st.table = QStringLiteral("零售会员");
     st.sql = QStringLiteral("select * from 零售会员 where 1=1");
     if (f.byRegion) {
         st.sql += QStringLiteral(" and 客户地区=:客户地区");
@@ -89,6 +90,7 @@ Statement searchStatement(const Search &f)
 Statement regionStatement(const QString &region)
 {
     Statement st;
+    st.table = QStringLiteral("零售会员");
     st.sql = QStringLiteral("select * from 零售会员 where 1=1");
     if (!region.isEmpty()) {
         st.sql += QStringLiteral(" and 客户地区=:客户地区");
@@ -210,7 +212,7 @@ qint64 exportMembers(Database &db, const Statement &rows, const QString &orderCl
     if (progress) {
         Query count(db);
         count.prepare(QStringLiteral("select count(*) as n from (%1) qv_export").arg(rows.sql));
-        for (auto it = rows.params.constBegin(); it != rows.params.constEnd(); ++it) count.bind(it.key(), it.value());
+        count.bind(rows.params);
         count.exec();
         if (count.next()) total = count.integer(QStringLiteral("n"));
         count.finish();
@@ -219,7 +221,7 @@ qint64 exportMembers(Database &db, const Statement &rows, const QString &orderCl
     q.prepare(QStringLiteral("select %1 from (%2) qv_export%3")
                   .arg(cols.join(u','), rows.sql,
                        orderClause.isEmpty() ? QStringLiteral(" order by id") : QStringLiteral(" order by ") + orderClause));
-    for (auto it = rows.params.constBegin(); it != rows.params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(rows.params);
     q.raw().setForwardOnly(true);
     q.exec();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/ListStatement.h"
 #include "app/Money.h"
 #include "customers/Spreadsheet.h"
 
@@ -37,10 +38,7 @@ struct Search {
     bool byName = false;
     QString name;
 };
-struct Statement {
-    QString sql;
-    QVariantMap params;
-};
+using Statement = ListStatement;
 Statement searchStatement(const Search &search);
 // The region tree: every member (region empty) or the members of one region.
 Statement regionStatement(const QString &region);

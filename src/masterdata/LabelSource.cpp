@@ -23,7 +23,7 @@ LabelSource::LabelSource(Database &db, const QString &keysSql, const QString &ro
 {
     Query q(db_);
     q.prepare(keysSql);
-    for (auto it = params_.constBegin(); it != params_.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params_);
     q.exec();
     while (q.next()) keys_.push_back(sqlvalue::wholeNumber(q.value(0)));
 }
@@ -34,7 +34,7 @@ void LabelSource::readAround(qint64 index)
     const qint64 n = qMin<qint64>(kChunk, count() - first_);
     Query q(db_);
     q.prepare(rowsSql_);
-    for (auto it = params_.constBegin(); it != params_.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params_);
     // A short last chunk repeats its first key, which changes nothing in an "in" list.
     for (int i = 0; i < kChunk; ++i) q.bind(QStringLiteral("qv_id%1").arg(i), keys_[size_t(first_ + (i < n ? i : 0))]);
     q.exec();

@@ -56,7 +56,7 @@ qint64 exportList(Database &db, const salesquery::Statement &list, const QString
     const int order = base.lastIndexOf(QStringLiteral(" order by "));
     if (order >= 0) base.truncate(order);
     auto bindAll = [&](Query &q) {
-        for (auto it = list.params.constBegin(); it != list.params.constEnd(); ++it) q.bind(it.key(), it.value());
+        q.bind(list.params);
     };
 
     qint64 total = 0;

@@ -103,7 +103,7 @@ SummaryTotals summaryTotals(Database &db, const Period &p)
     q.prepare(QStringLiteral("select ") + unknown
               + QStringLiteral(" as 未知,sum(s.数量) as 数量,sum(s.金额合计) as 金额合计,sum(s.数量*g.预设进价) as 成本 from (")
               + resolvedLines(p, params) + QStringLiteral(") s left join (select id,coalesce(预设进价,0) as 预设进价 from 商品列表) g on g.id=s.商品编码 group by ") + unknown);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params);
     q.exec();
     SummaryTotals t;
     while (q.next()) {
@@ -127,7 +127,7 @@ std::vector<ChartBar> summaryChart(Database &db, const Period &p, int top)
     q.prepare(QStringLiteral("select 品名,sum(数量) as 数量 from 销售明细表 where 1=1")
               + periodCondition(p.from, p.to, QStringLiteral("日期时间"), params)
               + QStringLiteral(" group by 品名 order by sum(数量) desc,品名"));
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params);
     q.exec();
     std::vector<ChartBar> bars;
     Money rest;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/ListStatement.h"
 #include "app/Money.h"
 
 #include <QDate>
@@ -16,12 +17,7 @@
 // (RecordList), which pages it and has its footer sums computed by the database.
 namespace salesquery {
 
-struct Statement {
-    QString table;            // the table the list shows
-    QString sql;              // with its explicit order
-    QVariantMap params;
-    QStringList sumColumns;   // the columns whose sums the footer shows
-};
+using Statement = ListStatement;
 
 // The sales query's filters; an unset one does not limit.
 struct Filter {

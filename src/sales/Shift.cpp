@@ -71,7 +71,7 @@ ShiftTotals Shift::totalsOf(const QString &where, const QVariantMap &params)
         "sum(case when h.收款方式='签单' then h.折后金额 else 0 end) as acct, sum(coalesce(h.折后金额,0)) as total, "
         "min(h.日期时间) as first, max(h.id) as last from 销售总表 h where %2")
                   .arg(isReturn, where));
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params);
     q.exec();
     ShiftTotals t;
     if (q.next()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/ListStatement.h"
 #include "stock/SizeColourGrid.h"
 
 #include <QDate>
@@ -26,12 +27,7 @@ struct Filter {
     std::optional<QString> articleName;   // 商品名称, matched exactly (lines and summary only)
 };
 
-struct Statement {
-    QString table;            // the table the list shows
-    QString sql;              // with its explicit order
-    QVariantMap params;
-    QStringList sumColumns;   // the columns whose sums the footer shows
-};
+using Statement = ListStatement;
 
 // 单据表: the headers of the period.
 Statement documents(const Filter &f);

@@ -311,7 +311,7 @@ ListStatement linesStatement(qint64 fromLine)
         sql += QStringLiteral(" where 编号>=:编号");
         params.insert(QStringLiteral("编号"), fromLine);
     }
-    return {sql + QStringLiteral(" order by 编号"), params};
+    return {QStringLiteral("库存盘点临时表"), sql + QStringLiteral(" order by 编号"), params};
 }
 
 ListStatement countsStatement(const std::optional<QString> &state)
@@ -322,12 +322,12 @@ ListStatement countsStatement(const std::optional<QString> &state)
         sql += QStringLiteral(" and 状态=:状态");
         params.insert(QStringLiteral("状态"), *state);
     }
-    return {sql + QStringLiteral(" order by 盘点时间,盘点编号"), params};
+    return {QStringLiteral("库存盘点总表"), sql + QStringLiteral(" order by 盘点时间,盘点编号"), params};
 }
 
 ListStatement countLinesStatement(const QString &number)
 {
-    return {QStringLiteral("select * from 库存盘点明细表 where 盘点编号=:盘点编号 order by id"),
+    return {QStringLiteral("库存盘点明细表"), QStringLiteral("select * from 库存盘点明细表 where 盘点编号=:盘点编号 order by id"),
             {{QStringLiteral("盘点编号"), number}}};
 }
 

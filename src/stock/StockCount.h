@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/ListStatement.h"
 #include "stock/DocumentNumbers.h"
 #include "stock/Posting.h"
 
@@ -51,10 +52,6 @@ Totals totals(Database &temp);
 
 // The count lines as the count grid shows them, in entry order; from a line on
 // when `fromLine` is set (the grid opened at a scanned line).
-struct ListStatement {
-    QString sql;
-    QVariantMap params;
-};
 ListStatement linesStatement(qint64 fromLine = 0);
 // The counts of the list page, optionally of one state (bound, as typed).
 ListStatement countsStatement(const std::optional<QString> &state);

@@ -289,13 +289,13 @@ Statement transfersIn(const QDate &from, const QDate &to)
 {
     // A half-open range of moments: a transfer of the last day belongs to it
     // whether its date was stored with a time of day or without.
-    return {QStringLiteral("select * from 调拨总表 where 填表日期>=:sj1 and 填表日期<:sj2 order by 填表日期,单据编号"),
+    return {QStringLiteral("调拨总表"), QStringLiteral("select * from 调拨总表 where 填表日期>=:sj1 and 填表日期<:sj2 order by 填表日期,单据编号"),
             {{QStringLiteral("sj1"), from}, {QStringLiteral("sj2"), to.addDays(1)}}};
 }
 
 Statement linesOf(const QString &number)
 {
-    return {QStringLiteral("select * from 调拨明细表 where 单据编号=:单据编号 order by id"),
+    return {QStringLiteral("调拨明细表"), QStringLiteral("select * from 调拨明细表 where 单据编号=:单据编号 order by id"),
             {{QStringLiteral("单据编号"), number}}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/ListStatement.h"
 #include "stock/DocumentNumbers.h"
 #include "stock/Posting.h"
 
@@ -68,10 +69,7 @@ bool betweenBranches(Database &db, const QString &source, const QString &target)
 
 // The statements of the transfer list: transfers dated in the period (both days
 // included) in date and number order, and the lines of one transfer.
-struct Statement {
-    QString sql;
-    QVariantMap params;
-};
+using Statement = ListStatement;
 Statement transfersIn(const QDate &from, const QDate &to);
 Statement linesOf(const QString &number);
 

@@ -14,9 +14,7 @@
 
 namespace {
 
-// A page: a screenful and more, so the grid asks for the next one only after a
-// good stretch of scrolling.
-constexpr int kPage = 256;
+constexpr int kPage = RecordList::kPageSize;
 
 QString quoted(const QString &identifier)
 {
@@ -119,7 +117,7 @@ RecordList::~RecordList() = default;
 
 void RecordList::bindStatement(Query &q) const
 {
-    for (auto it = params_.constBegin(); it != params_.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params_);
 }
 
 void RecordList::buildOrder(const QStringList &stated)

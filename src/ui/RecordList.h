@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/ListStatement.h"
 #include "app/schema/Schema.h"
 
 #include <QAbstractTableModel>
@@ -43,6 +44,9 @@ class RecordList : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum class State { Browse, Insert, Edit };
+    // Rows read at a time: a screenful and more, so the grid asks for the next
+    // page only after a good stretch of scrolling.
+    static constexpr int kPageSize = 256;
 
     RecordList(Database &db, QString table, QObject *parent = nullptr);
     ~RecordList() override;
@@ -55,6 +59,7 @@ public:
     // of result columns); the key completes it. Pending changes are discarded.
     // Throws DbError.
     void load(const QString &sql = QString(), const QVariantMap &params = QVariantMap());
+    void load(const ListStatement &st) { load(st.sql, st.params); }
     // Runs the last statement again and goes back to the row with the same key.
     void reload();
     // The order of a statement without an "order by" of its own (result columns,

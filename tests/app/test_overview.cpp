@@ -1,6 +1,7 @@
 #include "StockFixture.h"
 
 #include "app/StockOverview.h"
+#include "ui/RecordList.h"
 #include "support/TestShop.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ QStringList rows(Database &db, const overview::Statement &st, const QStringList 
 {
     Query q(db);
     q.prepare(st.sql);
-    for (auto it = st.params.constBegin(); it != st.params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(st.params);
     q.exec();
     QStringList out;
     while (q.next()) {
@@ -154,7 +155,7 @@ TEST_P(OverviewOnEngines, BothModesArriveAPageAtATimeInTheirFullOrder)
     Database &db = shop.db();
     using namespace fixture;
     // More articles and size rows than two pages hold.
-    const int articles = overview::PagedRows::kPageSize + 30;
+    const int articles = RecordList::kPageSize + 30;
     {
         Transaction tx(db);
         addWarehouse(db, QStringLiteral("总仓"));
@@ -172,22 +173,21 @@ TEST_P(OverviewOnEngines, BothModesArriveAPageAtATimeInTheirFullOrder)
     const struct {
         const char *name;
         overview::Statement st;
-        const char *table;
         QStringList columns;
         int total;
     } cases[] = {
-        {"mode one", overview::modeOne(all), "库存总表", {QStringLiteral("商品编码"), QStringLiteral("数量")}, articles},
-        {"mode two", overview::modeTwo(all), "库存尺码表", {QStringLiteral("id"), QStringLiteral("商品尺码")}, 2 * articles},
+        {"mode one", overview::modeOne(all), {QStringLiteral("商品编码"), QStringLiteral("数量")}, articles},
+        {"mode two", overview::modeTwo(all), {QStringLiteral("id"), QStringLiteral("商品尺码")}, 2 * articles},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        overview::PagedRows paged(db, QString::fromUtf8(c.table));
+        RecordList paged(db, c.st.table);
         paged.load(c.st);
-        EXPECT_EQ(paged.rowCount(), overview::PagedRows::kPageSize);   // one page, not the table
+        EXPECT_EQ(paged.rowCount(), RecordList::kPageSize);   // one page, not the table
         EXPECT_TRUE(paged.canFetchMore());
         paged.fetchMore();
-        EXPECT_EQ(paged.rowCount(), qMin(c.total, 2 * overview::PagedRows::kPageSize));
-        EXPECT_FALSE(paged.fetchUpTo(c.total));
+        EXPECT_EQ(paged.rowCount(), qMin(c.total, 2 * RecordList::kPageSize));
+        paged.fetchAll();
         EXPECT_EQ(paged.rowCount(), c.total);
         EXPECT_FALSE(paged.canFetchMore());
         // Page after page gives the whole result once, in the statement's order.
@@ -203,8 +203,9 @@ TEST_P(OverviewOnEngines, BothModesArriveAPageAtATimeInTheirFullOrder)
     EXPECT_EQ(overview::modeTwoSum(db, all), QString::number((articles - 1) * articles / 2 + articles));
 
     // An empty result still knows its columns.
-    overview::PagedRows none(db, QStringLiteral("库存总表"));
-    none.load(overview::modeOne({QStringLiteral("没有的仓库"), QString()}));
+    const overview::Statement nothing = overview::modeOne({QStringLiteral("没有的仓库"), QString()});
+    RecordList none(db, nothing.table);
+    none.load(nothing);
     EXPECT_EQ(none.rowCount(), 0);
     EXPECT_GE(none.columnIndex(QStringLiteral("商品编码")), 0);
     EXPECT_FALSE(none.canFetchMore());

@@ -74,6 +74,6 @@ inline qint64 addMember(Database &db, const QVariantMap &values)
     }
     Query q(db);
     q.prepare(QStringLiteral("insert into 零售会员 (%1) values (%2) returning id").arg(cols.join(u','), params.join(u',')));
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(values);
     return q.execReturningKey();
 }

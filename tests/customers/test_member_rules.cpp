@@ -110,7 +110,7 @@ TEST_P(MemberRules, SearchesBindTheTypedTextAndNarrow)
         const members::Statement st = members::searchStatement(f);
         Query q(db());
         q.prepare(st.sql + s(" order by id"));
-        for (auto it = st.params.constBegin(); it != st.params.constEnd(); ++it) q.bind(it.key(), it.value());
+        q.bind(st.params);
         q.exec();
         QStringList r;
         while (q.next()) r << q.text(s("客户姓名"));

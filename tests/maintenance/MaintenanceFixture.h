@@ -21,7 +21,7 @@ inline void exec(Database &db, const QString &sql, const QVariantMap &params = {
 {
     Query q(db);
     q.prepare(sql);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params);
     q.exec();
 }
 
@@ -29,7 +29,7 @@ inline qint64 count(Database &db, const QString &sql, const QVariantMap &params 
 {
     Query q(db);
     q.prepare(sql);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params);
     q.exec();
     return q.next() ? sqlvalue::wholeNumber(q.value(0)) : -1;
 }

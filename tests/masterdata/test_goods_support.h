@@ -12,7 +12,7 @@ inline void run(Database &db, const QString &sql, const QVariantMap &params = {}
 {
     Query q(db);
     q.prepare(sql);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params);
     q.exec();
 }
 

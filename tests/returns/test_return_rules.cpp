@@ -129,7 +129,7 @@ TEST_P(ReturnRules, APartialReturnGivesGoodsStoredValueAndPointsBackAndMoreThanI
     const salesquery::Statement st = salesquery::headers({});
     Query q(db);
     q.prepare(st.sql);
-    for (auto it = st.params.constBegin(); it != st.params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(st.params);
     q.exec();
     QStringList rows;
     while (q.next())

@@ -17,7 +17,7 @@ inline QVariant scalar(Database &db, const QString &sql, const QVariantMap &para
 {
     Query q(db);
     q.prepare(sql);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q.bind(it.key(), it.value());
+    q.bind(params);
     q.exec();
     return q.next() ? q.value(0) : QVariant();
 }

@@ -172,7 +172,7 @@ TEST_P(StockCountRules, AnEmptyCountEmptiesTheWarehouseAndTheStateFilterIsBound)
         const auto st = stockcount::countsStatement(state);
         Query q(db);
         q.prepare(st.sql);
-        for (auto it = st.params.constBegin(); it != st.params.constEnd(); ++it) q.bind(it.key(), it.value());
+        q.bind(st.params);
         q.exec();
         int rows = 0;
         while (q.next()) ++rows;
@@ -202,7 +202,7 @@ TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
         // The count grid reads one page, whatever the number of lines.
         RecordList grid(temp, QStringLiteral("库存盘点临时表"));
         const auto st = stockcount::linesStatement();
-        grid.load(st.sql, st.params);
+        grid.load(st);
         EXPECT_GT(grid.rowCount(), 0);
         EXPECT_LT(grid.rowsRead(), rows / 2);
         EXPECT_EQ(grid.sums({QStringLiteral("账面数")})[0], Money::fromInt(total));

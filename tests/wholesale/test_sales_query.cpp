@@ -32,7 +32,7 @@ protected:
 QStringList shown(Database &db, const salesquery::Statement &st, const QString &column)
 {
     RecordList list(db, st.table);
-    list.load(st.sql, st.params);
+    list.load(st);
     return outfixture::column(list, column);
 }
 
@@ -92,7 +92,7 @@ TEST_P(SalesQueryTest, EachFilterSelectsItsLinesAndHeaders)
     // Footer sums over the whole statement, by the database.
     const auto st = salesquery::lines(period(today.addDays(-1), today));
     RecordList list(db, st.table);
-    list.load(st.sql, st.params);
+    list.load(st);
     EXPECT_EQ(list.sums(st.sumColumns), (std::vector<Money>{Money::fromInt(90), Money::fromInt(90)}));
 }
 
@@ -113,7 +113,7 @@ TEST_P(SalesQueryTest, TheSummaryTotalsPerNameWithCostAndMarginAndCountsUnknownA
     const salesquery::Period period{today, today};
     const auto st = salesquery::summary(period);
     RecordList list(db, st.table);
-    list.load(st.sql, st.params);
+    list.load(st);
     list.fetchAll();
     QStringList rows;
     const auto orEmpty = [](const QVariant &v) { return v.isNull() ? QString() : Money::fromVariant(v).toString(); };
@@ -136,7 +136,7 @@ TEST_P(SalesQueryTest, TheSummaryTotalsPerNameWithCostAndMarginAndCountsUnknownA
     // Every sale: two lines of the same name sum into one row.
     const auto all = salesquery::summary({});
     RecordList every(db, all.table);
-    every.load(all.sql, all.params);
+    every.load(all);
     EXPECT_EQ(outfixture::column(every, QStringLiteral("品名")),
               (QStringList{QStringLiteral("衬衫"), QStringLiteral("围巾"), QStringLiteral("大衣")}));
     EXPECT_EQ(outfixture::column(every, QStringLiteral("数量")), (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("1")}));

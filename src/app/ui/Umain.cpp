@@ -69,7 +69,7 @@ protected:
 
 // Shows the given columns of a paged result in that order (the others hidden),
 // again after every reload, sized to the first screenful.
-void showColumns(QTableView *view, overview::PagedRows *rows, const QStringList &columns, const QString &stretch)
+void showColumns(QTableView *view, RecordList *rows, const QStringList &columns, const QString &stretch)
 {
     view->setModel(rows);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -96,7 +96,7 @@ void showColumns(QTableView *view, overview::PagedRows *rows, const QStringList 
     };
     auto layout = [view, rows, columns, stretch, sizeOnce] {
         QHeaderView *h = view->horizontalHeader();
-        for (int c = 0; c < rows->columnCount(); ++c) view->setColumnHidden(c, !columns.contains(rows->columns()[c]));
+        for (int c = 0; c < rows->columnCount(); ++c) view->setColumnHidden(c, !columns.contains(rows->columnName(c)));
         for (int i = 0; i < columns.size(); ++i) {
             const int c = rows->columnIndex(columns[i]);
             if (c >= 0) h->moveSection(h->visualIndex(c), i);
@@ -532,9 +532,9 @@ void TFmain::FormShow()
         loadWarehouses();
 
         if (!ADOQuery1) {
-            ADOQuery1 = new overview::PagedRows(db, QStringLiteral("库存总表"), this);
+            ADOQuery1 = new RecordList(db, QStringLiteral("库存总表"), this);
             ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-            ADOQuery3 = new overview::PagedRows(db, QStringLiteral("库存尺码表"), this);
+            ADOQuery3 = new RecordList(db, QStringLiteral("库存尺码表"), this);
             ADOQuery3->setObjectName(QStringLiteral("ADOQuery3"));
             showColumns(DBGridEh1, ADOQuery1,
                         {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("货号"), QStringLiteral("数量")},
@@ -551,8 +551,6 @@ void TFmain::FormShow()
                     if (col >= 0) DBGridEh2->setItemDelegateForColumn(col, repeats);
                 }
             });
-            for (overview::PagedRows *rows : {ADOQuery1, ADOQuery3})
-                connect(rows, &overview::PagedRows::fetchFailed, this, [](const QString &text) { messages().error(text); });
             connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this] { if (!reloading_) ADOQuery1AfterScroll(); });
             connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -593,7 +591,7 @@ void TFmain::shuaxinmain()
     const overview::Filter f = filter();
     // The article looked at stays selected when it is still listed.
     const int row = DBGridEh1->currentIndex().isValid() ? DBGridEh1->currentIndex().row() : -1;
-    const qint64 article = row >= 0 ? ADOQuery1->wholeNumber(row, QStringLiteral("商品编码")) : -1;
+    const qint64 article = row >= 0 ? sqlvalue::wholeNumber(ADOQuery1->value(row, QStringLiteral("商品编码"))) : -1;
     reloading_ = true;
     guarded([&] {
         ADOQuery1->load(overview::modeOne(f));
@@ -603,7 +601,7 @@ void TFmain::shuaxinmain()
     reloading_ = false;
     int select = 0;
     for (int r = 0; article >= 0 && r < ADOQuery1->rowCount(); ++r)
-        if (ADOQuery1->wholeNumber(r, QStringLiteral("商品编码")) == article) {
+        if (sqlvalue::wholeNumber(ADOQuery1->value(r, QStringLiteral("商品编码"))) == article) {
             select = r;
             break;
         }
@@ -634,11 +632,11 @@ void TFmain::ADOQuery3AfterScroll()
 
 void TFmain::DBGridEh1CellClick() { ADOQuery1AfterScroll(); }
 
-void TFmain::fillBreakdown(const overview::PagedRows *rows, int row)
+void TFmain::fillBreakdown(const RecordList *rows, int row)
 {
     if (!rows || row < 0 || row >= rows->rowCount()) return;
     guarded([&] {
-        const qint64 article = rows->wholeNumber(row, QStringLiteral("商品编码"));
+        const qint64 article = sqlvalue::wholeNumber(rows->value(row, QStringLiteral("商品编码")));
         GroupBox3->setTitle(rows->value(row, QStringLiteral("商品名称")).toString() + QStringLiteral("在")
                             + ComboBox1->currentText() + QStringLiteral("的详细尺码库存"));
         // A new grid each time: a cell without stock is empty, never the number

@@ -2,6 +2,7 @@
 
 #include "app/Notices.h"
 #include "app/StockOverview.h"
+#include "ui/RecordList.h"
 
 #include <QMainWindow>
 #include <QUrl>
@@ -79,7 +80,7 @@ private:
     void markWindow(QObject *control, const QString &windowClass);
     void shuaxinmain();
     void loadWarehouses();
-    void fillBreakdown(const overview::PagedRows *rows, int row);
+    void fillBreakdown(const RecordList *rows, int row);
     void onChange(ChangeNotices::Changes what);
     void refreshFromNotices();
     overview::Filter filter() const;
@@ -106,8 +107,8 @@ private:
     QLabel *ChnCalendar1 = nullptr;
     QTimer *Timer_duanxin = nullptr;
     QMenu *N6 = nullptr;
-    overview::PagedRows *ADOQuery1 = nullptr;   // mode one
-    overview::PagedRows *ADOQuery3 = nullptr;   // mode two
+    RecordList *ADOQuery1 = nullptr;   // mode one
+    RecordList *ADOQuery3 = nullptr;   // mode two
     bool reloading_ = false;
     QTimer *noticeTimer_ = nullptr;
     ChangeNotices::Changes pending_;

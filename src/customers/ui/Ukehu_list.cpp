@@ -242,7 +242,7 @@ bool Tkehu_list::eventFilter(QObject *watched, QEvent *event)
 
 void Tkehu_list::showRows(const members::Statement &st)
 {
-    list().load(st.sql, st.params);
+    list().load(st);
     shown_ = st;
     if (!attached_) {
         list().attach(grid(), gridColumns(), editableColumns());

@@ -243,7 +243,7 @@ void TFshangpin_pifa::FormShow()
                                 std::pair{ADOQuery5, salesquery::wholesaleBillLines(QString())},
                                 std::pair{ADOQuery3, salesquery::wholesaleLines(none)},
                                 std::pair{ADOQuery1, salesquery::wholesaleSummary(none)}})
-            list->load(st.sql, st.params);
+            list->load(st);
     });
     for (QLabel *f : {DBGridEh2Footer, DBGridEh3Footer, DBGridEh4Footer, DBGridEh5Footer}) f->clear();
 }
@@ -354,18 +354,18 @@ void TFshangpin_pifa::Button5Click()
     guarded([&] {
         if (rb1->isChecked()) {
             const auto st = salesquery::wholesaleBills(f);
-            ADOQuery4->load(st.sql, st.params);
+            ADOQuery4->load(st);
             DBGridEh4->resizeColumnsToContents();
             showSums(*ADOQuery4, DBGridEh4Footer, st.sumColumns, names({u"应付货款", u"实付货款"}));
             showBillLines();
         } else if (rb2->isChecked()) {
             const auto st = salesquery::wholesaleLines(f);
-            ADOQuery3->load(st.sql, st.params);
+            ADOQuery3->load(st);
             DBGridEh3->resizeColumnsToContents();
             showSums(*ADOQuery3, DBGridEh3Footer, st.sumColumns, st.sumColumns);
         } else {
             const auto st = salesquery::wholesaleSummary(f);
-            ADOQuery1->load(st.sql, st.params);
+            ADOQuery1->load(st);
             DBGridEh2->resizeColumnsToContents();
             showSums(*ADOQuery1, DBGridEh2Footer, st.sumColumns, names({u"数量", u"金额"}));
         }
@@ -376,7 +376,7 @@ void TFshangpin_pifa::showBillLines()
 {
     guarded([&] {
         const auto st = salesquery::wholesaleBillLines(ADOQuery4->current(QStringLiteral("销售单号")).toString());
-        ADOQuery5->load(st.sql, st.params);
+        ADOQuery5->load(st);
         DBGridEh5->resizeColumnsToContents();
         showSums(*ADOQuery5, DBGridEh5Footer, st.sumColumns, st.sumColumns);
     });

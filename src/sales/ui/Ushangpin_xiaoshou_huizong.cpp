@@ -95,7 +95,7 @@ void TFshangpin_xiaoshou_huizong::FormShow()
     guarded([&] {
         salesquery::Period none{QDate(2000, 1, 2), QDate(2000, 1, 1)};
         const auto st = salesquery::summary(none);
-        ADOQuery1->load(st.sql, st.params);
+        ADOQuery1->load(st);
     });
     DBGridEh1Footer->clear();
     chart_->removeAllSeries();
@@ -115,7 +115,7 @@ void TFshangpin_xiaoshou_huizong::Button1Click()
     guarded([&] {
         Database &db = DM->ADOConnection1;
         const auto st = salesquery::summary(p);
-        ADOQuery1->load(st.sql, st.params);
+        ADOQuery1->load(st);
         DBGridEh1->resizeColumnsToContents();
         const salesquery::SummaryTotals t = salesquery::summaryTotals(db, p);
         QString text = QStringLiteral("数量合计：%1    金额合计：%2    进价成本合计：%3    毛利合计：%4")

@@ -142,8 +142,8 @@ void TFxiaoshou_chaxun::FormShow()
         none.to = QDate(2000, 1, 1);
         const auto l = salesquery::lines(none);
         const auto hd = salesquery::headers(none);
-        ADOQuery1->load(l.sql, l.params);
-        ADOQuery2->load(hd.sql, hd.params);
+        ADOQuery1->load(l);
+        ADOQuery2->load(hd);
     });
     DBGridEh1Footer->clear();
     DBGridEh2Footer->clear();
@@ -161,12 +161,12 @@ void TFxiaoshou_chaxun::Button1Click()
     if (CheckBox6->isChecked()) f.card = Edit1->text().trimmed();
     guarded([&] {
         const auto l = salesquery::lines(f);
-        ADOQuery1->load(l.sql, l.params);
+        ADOQuery1->load(l);
         DBGridEh1->resizeColumnsToContents();
         const std::vector<Money> ls = ADOQuery1->sums(l.sumColumns);
         DBGridEh1Footer->setText(QStringLiteral("销售额合计：%1    利润合计：%2").arg(ls[0].toString(), ls[1].toString()));
         const auto hd = salesquery::headers(f);
-        ADOQuery2->load(hd.sql, hd.params);
+        ADOQuery2->load(hd);
         DBGridEh2->resizeColumnsToContents();
         const std::vector<Money> hs = ADOQuery2->sums(hd.sumColumns);
         QStringList parts;

@@ -181,7 +181,7 @@ void PurchaseQueryPage::reset()
                                 std::pair{ADOQuery5, purchasequery::documentLines(QString())},
                                 std::pair{ADOQuery3, purchasequery::lines(none)},
                                 std::pair{ADOQuery2, purchasequery::summary(none)}})
-            list->load(st.sql, st.params);
+            list->load(st);
     });
     for (QLabel *f : {DBGridEh2Footer, DBGridEh3Footer, DBGridEh4Footer, DBGridEh5Footer}) f->clear();
     if (StringGrid3) StringGrid3->setGrid(SizeColourGrid());
@@ -236,18 +236,18 @@ void PurchaseQueryPage::Button5Click()
     guarded([&] {
         if (rb1->isChecked()) {
             const auto st = purchasequery::documents(f);
-            ADOQuery4->load(st.sql, st.params);
+            ADOQuery4->load(st);
             DBGridEh4->resizeColumnsToContents();
             showSums(*ADOQuery4, DBGridEh4Footer, st.sumColumns, st.sumColumns);
             showDocumentLines();
         } else if (rb2->isChecked()) {
             const auto st = purchasequery::lines(f);
-            ADOQuery3->load(st.sql, st.params);
+            ADOQuery3->load(st);
             DBGridEh3->resizeColumnsToContents();
             showSums(*ADOQuery3, DBGridEh3Footer, st.sumColumns, st.sumColumns);
         } else {
             const auto st = purchasequery::summary(f);
-            ADOQuery2->load(st.sql, st.params);
+            ADOQuery2->load(st);
             DBGridEh2->resizeColumnsToContents();
             showSums(*ADOQuery2, DBGridEh2Footer, st.sumColumns, names({u"数量", u"金额"}));
         }
@@ -258,7 +258,7 @@ void PurchaseQueryPage::showDocumentLines()
 {
     guarded([&] {
         const auto st = purchasequery::documentLines(currentDocumentNumber());
-        ADOQuery5->load(st.sql, st.params);
+        ADOQuery5->load(st);
         DBGridEh5->resizeColumnsToContents();
         showSums(*ADOQuery5, DBGridEh5Footer, st.sumColumns, st.sumColumns);
         showBreakdown();

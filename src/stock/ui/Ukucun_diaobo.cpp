@@ -371,7 +371,7 @@ void TFkucun_diaobo::Button5Click()
     }
     guarded([&] {
         const transfer::Statement st = transfer::transfersIn(dp2->date(), dp3->date());
-        ADOQuery4->load(st.sql, st.params);
+        ADOQuery4->load(st);
         DBGridEh4->resizeColumnsToContents();
         ADOQuery4->fetchAll();
         DBGridEh4Footer->setText(QStringLiteral("共%1张调拨单").arg(ADOQuery4->rowCount()));
@@ -396,7 +396,7 @@ void TFkucun_diaobo::showTransferLines()
             return;
         }
         const transfer::Statement st = transfer::linesOf(number);
-        ADOQuery5->load(st.sql, st.params);
+        ADOQuery5->load(st);
         DBGridEh5->resizeColumnsToContents();
         DBGridEh5Footer->setText(QStringLiteral("数量合计：") + ADOQuery5->sums({QStringLiteral("数量")})[0].toString());
     });

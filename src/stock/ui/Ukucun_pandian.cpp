@@ -240,7 +240,7 @@ void TFkucun_pandian::loadLines(qint64 fromLine)
 {
     guarded([&] {
         const auto st = stockcount::linesStatement(fromLine);
-        ADOQuery1->load(st.sql, st.params);
+        ADOQuery1->load(st);
         DBGridEh1->resizeColumnsToContents();   // to the rows now fetched
     });
     showTotals();
@@ -362,7 +362,7 @@ void TFkucun_pandian::Button4Click()
     if (CheckBox1->isChecked()) state = ComboBox2->currentText();
     guarded([&] {
         const auto st = stockcount::countsStatement(state);
-        ADOQuery2->load(st.sql, st.params);
+        ADOQuery2->load(st);
         DBGridEh2->resizeColumnsToContents();
     });
     showCountLines();
@@ -372,7 +372,7 @@ void TFkucun_pandian::showCountLines()
 {
     guarded([&] {
         const auto st = stockcount::countLinesStatement(ADOQuery2->current(QStringLiteral("盘点编号")).toString());
-        ADOQuery3->load(st.sql, st.params);
+        ADOQuery3->load(st);
         DBGridEh3->resizeColumnsToContents();
         const QStringList cols = {QStringLiteral("账面数"), QStringLiteral("实盘数"), QStringLiteral("差异数")};
         DBGridEh3Footer->setText(sumsText(cols, ADOQuery3->sums(cols)));
