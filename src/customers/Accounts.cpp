@@ -1,6 +1,7 @@
 #include "customers/Accounts.h"
 
 #include "app/Notices.h"
+#include "stock/DocumentPosting.h"
 #include "customers/Spreadsheet.h"
 
 #include <algorithm>
@@ -235,30 +236,34 @@ Posted post(Database &db, Side side, const MoneyDocument &d, const PostingContex
     if (amount <= Money()) throw InputError(QStringLiteral("%1必须大于0").arg(i.amountLabel));
     if (!d.date.isValid()) throw InputError(QStringLiteral("请选择日期"));
 
+    // A money document moves no stock: its description names its table and the
+    // partner balance it lowers.
+    DocumentDescription kind;
+    kind.kind = i.kind;
+    kind.headerTable = QStringLiteral("收付款单");
+    kind.numberColumn = QStringLiteral("单据编号");
+    kind.partnerTable = i.table;
+    kind.partnerKeyColumn = i.nameColumn;
+    kind.partnerBalanceColumn = i.balanceColumn;
+    kind.notices = ChangeNotices::MasterData;
+    kind.noticeTable = i.table;
+
     Posted posted;
-    Transaction tx(db);
-    db.lockPostings();
-    posted.number = NextDocumentNumber(db, i.kind, context.moment.date());
-    Query ins(db);
-    ins.prepare(QStringLiteral("insert into 收付款单 (单据编号,单据类型,日期,往来单位,金额,付款方式,经手员工,备注,操作员,录入时间) "
-                               "values (:单据编号,:单据类型,:日期,:往来单位,:金额,:付款方式,:经手员工,:备注,:操作员,:录入时间)"));
-    ins.bind(QStringLiteral("单据编号"), posted.number.number)
-        .bind(QStringLiteral("单据类型"), i.documentType)
-        .bind(QStringLiteral("日期"), d.date)
-        .bind(QStringLiteral("往来单位"), partner)
-        .bind(QStringLiteral("金额"), QVariant::fromValue(amount))
-        .bind(QStringLiteral("付款方式"), d.method.trimmed())
-        .bind(QStringLiteral("经手员工"), d.employee.trimmed())
-        .bind(QStringLiteral("备注"), d.remark)
-        .bind(QStringLiteral("操作员"), context.operatorName)
-        .bind(QStringLiteral("录入时间"), context.moment)
-        .exec();
-    Query upd(db);
-    upd.prepare(QStringLiteral("update %1 set %2=coalesce(%2,0)-:金额 where %3=:名称").arg(i.table, i.balanceColumn, i.nameColumn));
-    upd.bind(QStringLiteral("金额"), QVariant::fromValue(amount)).bind(QStringLiteral("名称"), partner).exec();
-    posted.balance = partnerRow(db, side, partner)->balance;
-    announceChange(db, ChangeNotices::MasterData, i.table);
-    tx.commit();
+    DocumentToPost doc;
+    doc.header = {{QStringLiteral("单据类型"), i.documentType},
+                  {QStringLiteral("日期"), d.date},
+                  {QStringLiteral("往来单位"), partner},
+                  {QStringLiteral("金额"), QVariant::fromValue(amount)},
+                  {QStringLiteral("付款方式"), d.method.trimmed()},
+                  {QStringLiteral("经手员工"), d.employee.trimmed()},
+                  {QStringLiteral("备注"), d.remark},
+                  {QStringLiteral("操作员"), context.operatorName},
+                  {QStringLiteral("录入时间"), context.moment}};
+    doc.partner = partner;
+    doc.partnerDelta = -amount;
+    // The balance as this document left it, read before the commit.
+    doc.alsoWrite = [&](Database &, const DocumentNumber &) { posted.balance = partnerRow(db, side, partner)->balance; };
+    posted.number = postDocument(db, kind, doc, context.moment.date());
     return posted;
 }
 

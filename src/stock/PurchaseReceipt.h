@@ -3,6 +3,7 @@
 #include "app/Database.h"
 #include "app/Money.h"
 #include "stock/DocumentNumbers.h"
+#include "stock/DocumentPosting.h"
 #include "stock/Posting.h"
 #include "stock/ScratchLines.h"
 
@@ -62,10 +63,10 @@ void requireWarehouse(const ReceiptHeader &header);
 std::vector<StockInLine> articleLines(Database &temp, const QString &documentNumber);
 std::vector<StockInSizeLine> sizeLines(Database &temp, const QString &documentNumber);
 
-// Inside the posting's transaction: the article and size detail rows under the
-// number, stock raised in the header's warehouse.
-void postLines(Database &main, const QString &number, const ReceiptHeader &header,
-               const std::vector<StockInLine> &lines, const std::vector<StockInSizeLine> &sizes);
-// 供货商.我方应付金额 += delta (inside the posting's transaction).
-void bookPayable(Database &main, const QString &supplier, Money delta);
+// How a receipt is stored, and its rows: the header, the article lines (stock raised
+// in the header's warehouse) and the size lines.
+const DocumentDescription &description();
+QVariantMap headerRow(const ReceiptHeader &header, const Amounts &amounts);
+std::vector<DocumentLine> documentLines(const ReceiptHeader &header, const std::vector<StockInLine> &lines);
+std::vector<DocumentSizeLine> documentSizes(const std::vector<StockInSizeLine> &sizes);
 } // namespace receipt

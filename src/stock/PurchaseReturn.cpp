@@ -3,7 +3,7 @@
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
 #include "stock/StockOutEntry.h"
-#include "stock/StockLedger.h"
+#include "stock/DocumentPosting.h"
 
 #include <QHash>
 
@@ -33,67 +33,53 @@ DocumentNumber PurchaseReturn::post(const Header &h, const PostingContext &conte
     for (const StockOutSizeLine &s : sizes)
         requireWholeNumber(QVariant::fromValue(s.quantity), QStringLiteral("%1（%2，%3）的数量").arg(s.name, s.size, s.colour));
 
+    static const DocumentDescription description = [] {
+        DocumentDescription k;
+        k.kind = DocumentKind::PurchaseReturn;
+        k.headerTable = QStringLiteral("出库入库总表");
+        k.numberColumn = QStringLiteral("单据编号");
+        k.auxiliaryColumn = QStringLiteral("货单辅助编号");
+        k.lineTable = QStringLiteral("出库入库明细表");
+        k.moves = {{QStringLiteral("库房名称"), -1}};
+        k.articleTotalSign = -1;
+        k.partnerTable = QStringLiteral("供货商");
+        k.partnerKeyColumn = QStringLiteral("供货商名称");
+        k.partnerBalanceColumn = QStringLiteral("我方应付金额");
+        k.notices = ChangeNotices::Stock | ChangeNotices::MasterData;
+        k.noticeTable = QStringLiteral("供货商");
+        return k;
+    }();
     const QString kind = QStringLiteral("采购退货");
-    Transaction tx(db_);
-    db_.lockPostings();
-    const DocumentNumber number = NextDocumentNumber(db_, DocumentKind::PurchaseReturn, context.moment.date());
-
-    Query header(db_);
-    header.prepare(QStringLiteral("insert into 出库入库总表 (单据编号,填表日期,库房名称,应付货款,实付货款,经手员工,备注,单据类型,货单辅助编号,供货商) "
-                                  "values (:单据编号,:填表日期,:库房名称,:应付货款,:实付货款,:经手员工,:备注,:单据类型,:货单辅助编号,:供货商)"));
-    header.bind(QStringLiteral("单据编号"), number.number)
-        .bind(QStringLiteral("填表日期"), h.date)
-        .bind(QStringLiteral("库房名称"), h.warehouse)
-        .bind(QStringLiteral("应付货款"), QVariant::fromValue(payable))
-        .bind(QStringLiteral("实付货款"), QVariant::fromValue(paid))
-        .bind(QStringLiteral("经手员工"), h.employee)
-        .bind(QStringLiteral("备注"), h.remark)
-        .bind(QStringLiteral("单据类型"), kind)
-        .bind(QStringLiteral("货单辅助编号"), number.auxiliary)
-        .bind(QStringLiteral("供货商"), supplier)
-        .exec();
-
-    StockLedger ledger(db_);
-    Query detail(db_);
-    detail.prepare(QStringLiteral("insert into 出库入库明细表 (填表日期,单据编号,库房名称,经手员工,单据类型,商品名称,商品编码,数量,货号,进价,金额,临时码) "
-                                  "values (:填表日期,:单据编号,:库房名称,:经手员工,:单据类型,:商品名称,:商品编码,:数量,:货号,:进价,:金额,:临时码)"));
-    for (const StockOutLine &l : lines) {
-        if (!ledger.AdjustArticleTotal(l.articleId, -l.quantity))
-            throw DbError(QStringLiteral("商品%1（编码%2）已不存在").arg(l.name).arg(l.articleId));
-        ledger.AdjustWarehouseStock(l.articleId, h.warehouse, -l.quantity);
-        detail.bind(QStringLiteral("填表日期"), h.date)
-            .bind(QStringLiteral("单据编号"), number.number)
-            .bind(QStringLiteral("库房名称"), h.warehouse)
-            .bind(QStringLiteral("经手员工"), h.employee)
-            .bind(QStringLiteral("单据类型"), kind)
-            .bind(QStringLiteral("商品名称"), l.name)
-            .bind(QStringLiteral("商品编码"), l.articleId)
-            .bind(QStringLiteral("数量"), QVariant::fromValue(l.quantity))
-            .bind(QStringLiteral("货号"), l.articleNo)
-            .bind(QStringLiteral("进价"), QVariant::fromValue(Money()))
-            .bind(QStringLiteral("金额"), QVariant::fromValue(Money()))
-            .bind(QStringLiteral("临时码"), l.entryKey)
-            .exec();
-    }
+    DocumentToPost doc;
+    doc.header = {{QStringLiteral("填表日期"), h.date},
+                  {QStringLiteral("库房名称"), h.warehouse},
+                  {QStringLiteral("应付货款"), QVariant::fromValue(payable)},
+                  {QStringLiteral("实付货款"), QVariant::fromValue(paid)},
+                  {QStringLiteral("经手员工"), h.employee},
+                  {QStringLiteral("备注"), h.remark},
+                  {QStringLiteral("单据类型"), kind},
+                  {QStringLiteral("供货商"), supplier}};
+    // The article lines carry no price: a return's value is its header's amounts.
+    for (const StockOutLine &l : lines)
+        doc.lines.push_back({l.articleId, l.name, l.quantity, {l.name, l.articleNo, std::nullopt},
+                             {{QStringLiteral("填表日期"), h.date},
+                              {QStringLiteral("库房名称"), h.warehouse},
+                              {QStringLiteral("经手员工"), h.employee},
+                              {QStringLiteral("单据类型"), kind},
+                              {QStringLiteral("商品名称"), l.name},
+                              {QStringLiteral("商品编码"), l.articleId},
+                              {QStringLiteral("数量"), QVariant::fromValue(l.quantity)},
+                              {QStringLiteral("货号"), l.articleNo},
+                              {QStringLiteral("进价"), QVariant::fromValue(Money())},
+                              {QStringLiteral("金额"), QVariant::fromValue(Money())},
+                              {QStringLiteral("临时码"), l.entryKey}}});
     // A size row the warehouse does not hold yet is created with the negative
     // quantity, the line's barcode and its article line's 货号.
     for (const StockOutSizeLine &s : sizes)
-        ledger.AdjustSizeStock(s.articleId, h.warehouse, s.size, s.colour, -s.quantity,
-                               {s.name, articleNoOfKey.value(s.entryKey), s.barcode});
-
-    Query payableUpdate(db_);
-    payableUpdate.prepare(QStringLiteral("update 供货商 set 我方应付金额=coalesce(我方应付金额,0)-:本次欠款 where 供货商名称=:供货商名称"));
-    payableUpdate.bind(QStringLiteral("本次欠款"), QVariant::fromValue(payable - paid))
-        .bind(QStringLiteral("供货商名称"), supplier)
-        .exec();
-    announceChange(db_, ChangeNotices::Stock | ChangeNotices::MasterData, QStringLiteral("供货商"));
-    tx.commit();
-
-    // The return is stored: its entry lines go. A failure here does not undo the
-    // return (the window clears them again when it next opens).
-    try {
-        stockout::clearLines(temp_);
-    } catch (const DbError &) {
-    }
-    return number;
+        doc.sizes.push_back({s.articleId, s.size, s.colour, s.quantity, {s.name, articleNoOfKey.value(s.entryKey), s.barcode}, {}});
+    doc.partner = supplier;
+    // What was paid back lowers the debt by less than the goods returned.
+    doc.partnerDelta = paid - payable;
+    doc.afterPosting = [this] { stockout::clearLines(temp_); };
+    return postDocument(db_, description, doc, context.moment.date());
 }

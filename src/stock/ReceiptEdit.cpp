@@ -4,8 +4,6 @@
 #include "stock/StockInEntry.h"
 #include "stock/StockLedger.h"
 
-#include <stdexcept>
-
 std::optional<StoredReceipt> ReceiptEdit::stored(Database &main, const QString &number)
 {
     if (number.trimmed().isEmpty()) return std::nullopt;
@@ -63,16 +61,14 @@ std::optional<StoredReceipt> ReceiptEdit::open(const QString &number)
                              "values (:单据编号,:商品名称,:商品编码,:数量,:货号,:进货单价,:金额,:临时码)"));
     for (const QVariantMap &row : articleRows) {
         a.bind(QStringLiteral("单据编号"), r->number);
-        for (auto it = row.begin(); it != row.end(); ++it) a.bind(it.key(), it.value());
-        a.exec();
+        a.bind(row).exec();
     }
     Query s(temp_);
     s.prepare(QStringLiteral("insert into 入库尺码临时表 (商品编码,尺码,颜色,数量,临时码,货号,商品名称,单据编号,商品条码) "
                              "values (:商品编码,:尺码,:颜色,:数量,:临时码,:货号,:商品名称,:单据编号,:商品条码)"));
     for (const QVariantMap &row : sizeRows) {
         s.bind(QStringLiteral("单据编号"), r->number);
-        for (auto it = row.begin(); it != row.end(); ++it) s.bind(it.key(), it.value());
-        s.exec();
+        s.bind(row).exec();
     }
     tx.commit();
     return r;
@@ -92,45 +88,46 @@ void ReceiptEdit::save(const QString &numberText, const ReceiptHeader &header)
     // The receipt as stored now: another workstation may have changed it since this
     // window opened, and it is this state that is taken back.
     const std::optional<StoredReceipt> old = stored(main_, number);
-    if (!old) throw std::runtime_error(QStringLiteral("入库单%1不存在").arg(number).toStdString());
+    if (!old) throw DbError(QStringLiteral("入库单%1不存在").arg(number));
 
-    struct Stored {
-        qint64 article;
-        QString name, articleNo, size, colour, barcode;
-        qint64 quantity;
-    };
-    std::vector<Stored> oldLines, oldSizes;
+    // The stored lines are taken back out of the stored warehouse, then the edited
+    // ones are stored as a new receipt's would be.
+    std::vector<DocumentLine> oldLines;
+    std::vector<DocumentSizeLine> oldSizes;
     {
         Query q(main_);
         q.prepare(QStringLiteral("select * from 出库入库明细表 where 单据编号=:单据编号 order by id"));
         q.bind(QStringLiteral("单据编号"), number).exec();
-        while (q.next())
-            oldLines.push_back({q.integer(QStringLiteral("商品编码")), q.text(QStringLiteral("商品名称")),
-                                q.text(QStringLiteral("货号")), QString(), QString(), QString(), q.integer(QStringLiteral("数量"))});
+        while (q.next()) {
+            const QString name = q.text(QStringLiteral("商品名称"));
+            oldLines.push_back({q.integer(QStringLiteral("商品编码")), name, Money::fromInt(q.integer(QStringLiteral("数量"))),
+                                {name, q.text(QStringLiteral("货号")), std::nullopt}, {}});
+        }
         q.prepare(QStringLiteral("select * from 入库尺码明细表 where 单据编号=:单据编号 order by id"));
         q.bind(QStringLiteral("单据编号"), number).exec();
         while (q.next())
-            oldSizes.push_back({q.integer(QStringLiteral("商品编码")), q.text(QStringLiteral("商品名称")),
-                                q.text(QStringLiteral("货号")), q.text(QStringLiteral("尺码")), q.text(QStringLiteral("颜色")),
-                                q.text(QStringLiteral("商品条码")), q.integer(QStringLiteral("数量"))});
+            oldSizes.push_back({q.integer(QStringLiteral("商品编码")), q.text(QStringLiteral("尺码")), q.text(QStringLiteral("颜色")),
+                                Money::fromInt(q.integer(QStringLiteral("数量"))),
+                                {q.text(QStringLiteral("商品名称")), q.text(QStringLiteral("货号")), q.text(QStringLiteral("商品条码"))},
+                                {}});
     }
+    const DocumentDescription &kind = receipt::description();
+    const QVariantMap oldHeader{{QStringLiteral("库房名称"), old->warehouse}};
+    // A line whose article has gone since is still taken out of its warehouse rows.
+    DocumentDescription takeBack = kind;
+    takeBack.articleTotalSign = 0;
     StockLedger ledger(main_);
-    for (const Stored &l : oldLines) {
-        const Money qty = Money::fromInt(-l.quantity);
-        ledger.AdjustArticleTotal(l.article, qty);
-        ledger.AdjustWarehouseStock(l.article, old->warehouse, qty, {l.name, l.articleNo, std::nullopt});
-    }
-    for (const Stored &s : oldSizes)
-        ledger.AdjustSizeStock(s.article, old->warehouse, s.size, s.colour, Money::fromInt(-s.quantity),
-                               {s.name, s.articleNo, s.barcode});
+    for (const DocumentLine &l : oldLines) ledger.AdjustArticleTotal(l.article, -l.quantity);
+    postDocumentLines(main_, takeBack, oldHeader, number, oldLines, oldSizes, -1);
     Query del(main_);
     del.prepare(QStringLiteral("delete from 出库入库明细表 where 单据编号=:单据编号"));
     del.bind(QStringLiteral("单据编号"), number).exec();
     del.prepare(QStringLiteral("delete from 入库尺码明细表 where 单据编号=:单据编号"));
     del.bind(QStringLiteral("单据编号"), number).exec();
-    receipt::bookPayable(main_, old->supplier, old->paid - old->payable);
+    movePartnerBalance(main_, kind, old->supplier, old->paid - old->payable);
 
-    receipt::postLines(main_, number, header, lines, sizes);
+    const QVariantMap newHeader = receipt::headerRow(header, amounts);
+    postDocumentLines(main_, kind, newHeader, number, receipt::documentLines(header, lines), receipt::documentSizes(sizes));
     Query head(main_);
     head.prepare(QStringLiteral("update 出库入库总表 set 填表日期=:填表日期,库房名称=:库房名称,应付货款=:应付货款,"
                                 "实付货款=:实付货款,经手员工=:经手员工,备注=:备注 where 单据编号=:单据编号"));
@@ -142,7 +139,7 @@ void ReceiptEdit::save(const QString &numberText, const ReceiptHeader &header)
         .bind(QStringLiteral("备注"), header.remark)
         .bind(QStringLiteral("单据编号"), number)
         .exec();
-    receipt::bookPayable(main_, old->supplier, amounts.unpaid());
-    announceChange(main_, ChangeNotices::Stock, QStringLiteral("出库入库总表"));
+    movePartnerBalance(main_, kind, old->supplier, amounts.unpaid());
+    announceChange(main_, kind.notices, kind.noticeTable);
     tx.commit();
 }

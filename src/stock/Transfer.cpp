@@ -2,7 +2,7 @@
 
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
-#include "stock/StockLedger.h"
+#include "stock/DocumentPosting.h"
 #include "stock/StockOutEntry.h"
 
 #include <QFile>
@@ -174,66 +174,44 @@ DocumentNumber post(Database &db, Database &temp, const Header &h, const Posting
     QHash<qint64, ArticleInfo> &articles = m.articles;
     const std::vector<qint64> &articleOrder = m.articleOrder;
 
-    Transaction tx(db);
-    db.lockPostings();
-    const DocumentNumber number = NextDocumentNumber(db, DocumentKind::Transfer, context.moment.date());
-
-    Query header(db);
-    header.prepare(QStringLiteral("insert into 调拨总表 (单据编号,辅助编号,填表日期,调出库房,调入库房,经手员工,备注) "
-                                  "values (:单据编号,:辅助编号,:填表日期,:调出库房,:调入库房,:经手员工,:备注)"));
-    header.bind(QStringLiteral("单据编号"), number.number)
-        .bind(QStringLiteral("辅助编号"), number.auxiliary)
-        .bind(QStringLiteral("填表日期"), h.date)
-        .bind(QStringLiteral("调出库房"), source)
-        .bind(QStringLiteral("调入库房"), target)
-        .bind(QStringLiteral("经手员工"), h.employee.trimmed())
-        .bind(QStringLiteral("备注"), h.remark)
-        .exec();
-
+    static const DocumentDescription description = [] {
+        DocumentDescription k;
+        k.kind = DocumentKind::Transfer;
+        k.headerTable = QStringLiteral("调拨总表");
+        k.numberColumn = QStringLiteral("单据编号");
+        k.auxiliaryColumn = QStringLiteral("辅助编号");
+        k.sizeTable = QStringLiteral("调拨明细表");
+        k.moves = {{QStringLiteral("调出库房"), -1}, {QStringLiteral("调入库房"), 1}};
+        // Goods moved between warehouses stay in the shop.
+        k.articleTotalSign = 0;
+        return k;
+    }();
+    DocumentToPost doc;
+    doc.header = {{QStringLiteral("填表日期"), h.date},
+                  {QStringLiteral("调出库房"), source},
+                  {QStringLiteral("调入库房"), target},
+                  {QStringLiteral("经手员工"), h.employee.trimmed()},
+                  {QStringLiteral("备注"), h.remark}};
     // Out of the source and into the target: per article its warehouse rows, then
     // every size and colour. A row the target has never held is created with the
     // article's name and 货号 (and the barcode of the size).
-    StockLedger ledger(db);
     for (const qint64 id : articleOrder) {
         const ArticleInfo &info = articles[id];
-        const Money n = Money::fromInt(info.total);
-        const StockDescription d{info.name, info.articleNo, std::nullopt};
-        ledger.AdjustWarehouseStock(id, source, -n, d);
-        ledger.AdjustWarehouseStock(id, target, n, d);
+        doc.lines.push_back({id, info.name, Money::fromInt(info.total), {info.name, info.articleNo, std::nullopt}, {}});
     }
     for (const Moved &m : moved) {
         const ArticleInfo &info = articles[m.article];
-        const Money n = Money::fromInt(m.quantity);
-        const StockDescription d{info.name, info.articleNo, m.barcode};
-        ledger.AdjustSizeStock(m.article, source, m.size, m.colour, -n, d);
-        ledger.AdjustSizeStock(m.article, target, m.size, m.colour, n, d);
+        doc.sizes.push_back({m.article, m.size, m.colour, Money::fromInt(m.quantity), {info.name, info.articleNo, m.barcode},
+                             {{QStringLiteral("商品编码"), m.article},
+                              {QStringLiteral("商品名称"), info.name},
+                              {QStringLiteral("货号"), info.articleNo},
+                              {QStringLiteral("尺码"), m.size},
+                              {QStringLiteral("颜色"), m.colour},
+                              {QStringLiteral("商品条码"), m.barcode},
+                              {QStringLiteral("数量"), QVariant::fromValue(Money::fromInt(m.quantity))}}});
     }
-
-    Query line(db);
-    line.prepare(QStringLiteral("insert into 调拨明细表 (单据编号,商品编码,商品名称,货号,尺码,颜色,商品条码,数量) "
-                                "values (:单据编号,:商品编码,:商品名称,:货号,:尺码,:颜色,:商品条码,:数量)"));
-    for (const Moved &m : moved) {
-        const ArticleInfo &info = articles[m.article];
-        line.bind(QStringLiteral("单据编号"), number.number)
-            .bind(QStringLiteral("商品编码"), m.article)
-            .bind(QStringLiteral("商品名称"), info.name)
-            .bind(QStringLiteral("货号"), info.articleNo)
-            .bind(QStringLiteral("尺码"), m.size)
-            .bind(QStringLiteral("颜色"), m.colour)
-            .bind(QStringLiteral("商品条码"), m.barcode)
-            .bind(QStringLiteral("数量"), QVariant::fromValue(Money::fromInt(m.quantity)))
-            .exec();
-    }
-    announceChange(db, ChangeNotices::Stock);
-    tx.commit();
-
-    // The transfer is stored: its entry lines go. A failure here does not undo it
-    // (the window clears them again when it next opens).
-    try {
-        stockout::clearLines(temp);
-    } catch (const DbError &) {
-    }
-    return number;
+    doc.afterPosting = [&temp] { stockout::clearLines(temp); };
+    return postDocument(db, description, doc, context.moment.date());
 }
 
 std::vector<Shortage> shortages(Database &db, Database &temp, const QString &source)

@@ -1,0 +1,87 @@
+#include "stock/DocumentPosting.h"
+
+#include <QStringList>
+
+namespace {
+
+// "insert into T (a,b) values (:a,:b)" for the row's columns. The columns come in
+// the map's order, so one kind's rows give one text and one kept statement.
+Query &insertStatement(Database &db, const QString &table, const QVariantMap &row)
+{
+    const QStringList columns = row.keys();
+    QStringList values;
+    values.reserve(columns.size());
+    for (const QString &c : columns) values << QLatin1Char(':') + c;
+    return db.cachedQuery(QStringLiteral("insert into %1 (%2) values (%3)")
+                              .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+}
+
+void insertRow(Database &db, const QString &table, const QVariantMap &row)
+{
+    if (table.isEmpty() || row.isEmpty()) return;
+    insertStatement(db, table, row).bind(row).exec();
+}
+
+} // namespace
+
+void postDocumentLines(Database &db, const DocumentDescription &kind, const QVariantMap &header, const QString &number,
+                       const std::vector<DocumentLine> &lines, const std::vector<DocumentSizeLine> &sizes, int sign)
+{
+    StockLedger ledger(db);
+    for (const DocumentLine &l : lines) {
+        if (kind.articleTotalSign != 0 && !ledger.AdjustArticleTotal(l.article, l.quantity * Money::fromInt(sign * kind.articleTotalSign)))
+            throw DbError(QStringLiteral("商品“%1”（商品编码%2）已不存在").arg(l.name).arg(l.article));
+        for (const DocumentDescription::StoreMove &m : kind.moves)
+            ledger.AdjustWarehouseStock(l.article, header.value(m.warehouseColumn).toString(),
+                                        l.quantity * Money::fromInt(sign * m.sign), l.newRow);
+        if (!l.row.isEmpty()) {
+            QVariantMap row = l.row;
+            row.insert(kind.numberColumn, number);
+            insertRow(db, kind.lineTable, row);
+        }
+    }
+    for (const DocumentSizeLine &s : sizes) {
+        for (const DocumentDescription::StoreMove &m : kind.moves)
+            ledger.AdjustSizeStock(s.article, header.value(m.warehouseColumn).toString(), s.size, s.colour,
+                                   s.quantity * Money::fromInt(sign * m.sign), s.newRow);
+        if (!s.row.isEmpty()) {
+            QVariantMap row = s.row;
+            row.insert(kind.numberColumn, number);
+            insertRow(db, kind.sizeTable, row);
+        }
+    }
+}
+
+void movePartnerBalance(Database &db, const DocumentDescription &kind, const QString &partner, Money delta)
+{
+    if (kind.partnerTable.isEmpty() || partner.isEmpty()) return;
+    Query &u = db.cachedQuery(QStringLiteral("update %1 set %2=coalesce(%2,0)+:变动 where %3=:往来单位")
+                                  .arg(kind.partnerTable, kind.partnerBalanceColumn, kind.partnerKeyColumn));
+    u.bind(QStringLiteral("变动"), QVariant::fromValue(delta)).bind(QStringLiteral("往来单位"), partner).exec();
+}
+
+DocumentNumber postDocument(Database &db, const DocumentDescription &kind, const DocumentToPost &doc, const QDate &day)
+{
+    DocumentNumber number;
+    {
+        Transaction tx(db);
+        db.lockPostings();
+        number = NextDocumentNumber(db, kind.kind, day);
+        QVariantMap header = doc.header;
+        header.insert(kind.numberColumn, number.number);
+        if (!kind.auxiliaryColumn.isEmpty()) header.insert(kind.auxiliaryColumn, number.auxiliary);
+        insertRow(db, kind.headerTable, header);
+        postDocumentLines(db, kind, header, number.number, doc.lines, doc.sizes);
+        movePartnerBalance(db, kind, doc.partner, doc.partnerDelta);
+        if (doc.alsoWrite) doc.alsoWrite(db, number);
+        announceChange(db, kind.notices, kind.noticeTable);
+        tx.commit();
+    }
+    if (doc.afterPosting) {
+        try {
+            doc.afterPosting();
+        } catch (const DbError &) {
+        }
+    }
+    return number;
+}
