@@ -3,6 +3,7 @@
 #include "customers/Accounts.h"
 #include "masterdata/BarcodeGenerator.h"
 #include "stock/DocumentNumbers.h"
+#include "stock/PurchaseReceipt.h"
 #include "stock/StockLedger.h"
 
 #include <QDate>
@@ -527,13 +528,11 @@ struct DemoShop::Impl {
         return false;
     }
 
-    // The stock comes in through purchase receipts, posted as the program posts
-    // them: per receipt a number from the number rule for the receipt's day, the
-    // header, then per article line AdjustArticleTotal and AdjustWarehouseStock
-    // with its detail row, then per size line AdjustSizeStock with its size detail
-    // row. Each receipt has its own transaction guard, nested in one transaction
-    // for them all (one commit instead of a thousand). The detail rows, which
-    // neither draw a number nor move stock, are written many to a statement.
+    // The stock comes in through purchase receipts, posted by the program's own
+    // document posting: per receipt a number from the number rule for the receipt's
+    // day, the header, the lines and their stock movements, the supplier's balance.
+    // Each receipt is its own transaction, nested in one transaction for them all
+    // (one commit instead of a thousand).
     void postReceipts()
     {
         struct Receipt { QDate day; int warehouse, supplier, guide; std::vector<int> articles; };
@@ -557,19 +556,9 @@ struct DemoShop::Impl {
         }
         std::stable_sort(receipts.begin(), receipts.end(), [](const Receipt &a, const Receipt &b) { return a.day < b.day; });
 
-        const QString kind = QStringLiteral("采购入库");
         Transaction all(db);
-        StockLedger ledger(db);
-        Query head(db);
-        head.prepare(QStringLiteral("insert into 出库入库总表 (单据编号,货单辅助编号,单据类型,填表日期,库房名称,供货商,应付货款,实付货款,经手员工,备注) "
-                                    "values (:单据编号,:货单辅助编号,:单据类型,:填表日期,:库房名称,:供货商,:应付货款,:实付货款,:经手员工,:备注)"));
-        RowWriter lines(db, QStringLiteral("出库入库明细表"),
-                        columnList("填表日期,单据编号,库房名称,经手员工,单据类型,商品编码,商品名称,货号,数量,进价,金额,临时码"));
-        RowWriter sizeLines(db, QStringLiteral("入库尺码明细表"), columnList("单据编号,商品编码,尺码,颜色,数量,临时码,货号,商品名称,商品条码"));
         qint64 lineNo = 0;
         for (const Receipt &r : receipts) {
-            Transaction posting(db);
-            const DocumentNumber number = NextDocumentNumber(db, DocumentKind::PurchaseReceipt, r.day);
             const QString &wh = warehouses[r.warehouse];
             const QString &guide = guides[r.guide];
             std::vector<qint64> qty(r.articles.size(), 0);
@@ -582,44 +571,55 @@ struct DemoShop::Impl {
                 due += a.cost * Money::fromInt(qty[k]);
             }
             const Money paid = rng.chance(0.7) ? due : toCents(due * Money::fromUnits(rng.between(3000, 9000)));
-            head.bind(QStringLiteral("单据编号"), number.number).bind(QStringLiteral("货单辅助编号"), number.auxiliary)
-                .bind(QStringLiteral("单据类型"), kind).bind(QStringLiteral("填表日期"), r.day).bind(QStringLiteral("库房名称"), wh)
-                .bind(QStringLiteral("供货商"), suppliers[r.supplier]).bind(QStringLiteral("应付货款"), QVariant::fromValue(due))
-                .bind(QStringLiteral("实付货款"), QVariant::fromValue(paid)).bind(QStringLiteral("经手员工"), guide)
-                .bind(QStringLiteral("备注"), QString()).exec();
-            // The entry key of each article line: decimal text, unique in the shop.
-            std::vector<QString> keys;
+            ReceiptHeader h;
+            h.date = r.day;
+            h.warehouse = wh;
+            h.supplier = suppliers[r.supplier];
+            h.employee = guide;
+            std::vector<StockInLine> lines;
+            std::vector<StockInSizeLine> sizeLines;
             for (size_t k = 0; k < r.articles.size(); ++k) {
                 const Article &a = articles[size_t(r.articles[k])];
-                keys.push_back(QString::number(r.day.toJulianDay() * 100000 + (++lineNo % 100000)));
-                const Money n = Money::fromInt(qty[k]);
-                if (!ledger.AdjustArticleTotal(a.id, n))
-                    throw DbError(QStringLiteral("入库的商品不存在：%1").arg(a.id));
-                ledger.AdjustWarehouseStock(a.id, wh, n, {a.name, a.huohao, std::nullopt});
-                lines.add({r.day, number.number, wh, guide, kind, a.id, a.name, a.huohao, qty[k],
-                           QVariant::fromValue(a.cost), QVariant::fromValue(a.cost * n), keys.back()});
-            }
-            for (size_t k = 0; k < r.articles.size(); ++k) {
-                const Article &a = articles[size_t(r.articles[k])];
+                // The entry key of each article line: decimal text, unique in the shop.
+                const QString key = QString::number(r.day.toJulianDay() * 100000 + (++lineNo % 100000));
+                StockInLine l;
+                l.articleId = a.id;
+                l.name = a.name;
+                l.articleNo = a.huohao;
+                l.quantity = qty[k];
+                l.unitPrice = a.cost;
+                l.amount = a.cost * Money::fromInt(qty[k]);
+                l.entryKey = key;
+                lines.push_back(l);
                 const QStringList &sizes = rules[size_t(a.rule)].sizes;
                 const QStringList &colours = groups[size_t(a.group)].colours;
                 const int nv = variants(a);
                 for (int v = 0; v < nv; ++v) {
                     const int s = a.stock[size_t(r.warehouse * nv + v)];
                     if (s == kNoRow) continue;
-                    const QString &size = sizes[v / colours.size()], &colour = colours[v % colours.size()];
-                    const QString &barcode = a.barcodes[size_t(v)];
-                    ledger.AdjustSizeStock(a.id, wh, size, colour, Money::fromInt(s), {a.name, a.huohao, barcode});
-                    sizeLines.add({number.number, a.id, size, colour, s, keys[k], a.huohao, a.name, barcode});
+                    StockInSizeLine sl;
+                    sl.articleId = a.id;
+                    sl.size = sizes[v / colours.size()];
+                    sl.colour = colours[v % colours.size()];
+                    sl.quantity = s;
+                    sl.entryKey = key;
+                    sl.articleNo = a.huohao;
+                    sl.name = a.name;
+                    sl.barcode = a.barcodes[size_t(v)];
+                    sizeLines.push_back(sl);
                 }
             }
-            posting.commit();
+            DocumentToPost doc;
+            doc.header = receipt::headerRow(h, {due, paid});
+            doc.lines = receipt::documentLines(h, lines);
+            doc.sizes = receipt::documentSizes(sizeLines);
+            doc.partner = h.supplier;
+            doc.partnerDelta = due - paid;
+            postDocument(db, receipt::description(), doc, r.day);
             ++sum.receipts;
             if (sum.receipts % 500 == 0 && opt.progress)
                 opt.progress(QStringLiteral("采购入库单：%1/%2").arg(sum.receipts).arg(receipts.size()));
         }
-        lines.flush();
-        sizeLines.flush();
         all.commit();
         if (opt.progress)
             opt.progress(QStringLiteral("采购入库单：%1 张，%2 个商品行").arg(sum.receipts).arg(lineNo));
