@@ -16,11 +16,27 @@ Query &insertStatement(Database &db, const QString &table, const QVariantMap &ro
                               .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
 }
 
-void insertRow(Database &db, const QString &table, const QVariantMap &row)
-{
-    if (table.isEmpty() || row.isEmpty()) return;
-    insertStatement(db, table, row).bind(row).exec();
-}
+// The insert of one table's rows within one posting: its statement text is made
+// from the first row's columns and kept while the rows have the same columns
+// (every row of one kind's table has).
+class RowInsert {
+public:
+    RowInsert(Database &db, QString table) : db_(db), table_(std::move(table)) {}
+    void add(const QVariantMap &row)
+    {
+        if (table_.isEmpty() || row.isEmpty()) return;
+        if (!q_ || row.size() != columns_) {
+            q_ = &insertStatement(db_, table_, row);
+            columns_ = row.size();
+        }
+        q_->bind(row).exec();
+    }
+private:
+    Database &db_;
+    QString table_;
+    Query *q_ = nullptr;
+    qsizetype columns_ = -1;
+};
 
 } // namespace
 
@@ -28,6 +44,7 @@ void postDocumentLines(Database &db, const DocumentDescription &kind, const QVar
                        const std::vector<DocumentLine> &lines, const std::vector<DocumentSizeLine> &sizes, int sign)
 {
     StockLedger ledger(db);
+    RowInsert lineRows(db, kind.lineTable), sizeRows(db, kind.sizeTable);
     for (const DocumentLine &l : lines) {
         if (kind.articleTotalSign != 0 && !ledger.AdjustArticleTotal(l.article, l.quantity * Money::fromInt(sign * kind.articleTotalSign)))
             throw DbError(QStringLiteral("商品“%1”（商品编码%2）已不存在").arg(l.name).arg(l.article));
@@ -37,7 +54,7 @@ void postDocumentLines(Database &db, const DocumentDescription &kind, const QVar
         if (!l.row.isEmpty()) {
             QVariantMap row = l.row;
             row.insert(kind.numberColumn, number);
-            insertRow(db, kind.lineTable, row);
+            lineRows.add(row);
         }
     }
     for (const DocumentSizeLine &s : sizes) {
@@ -47,7 +64,7 @@ void postDocumentLines(Database &db, const DocumentDescription &kind, const QVar
         if (!s.row.isEmpty()) {
             QVariantMap row = s.row;
             row.insert(kind.numberColumn, number);
-            insertRow(db, kind.sizeTable, row);
+            sizeRows.add(row);
         }
     }
 }
@@ -70,7 +87,7 @@ DocumentNumber postDocument(Database &db, const DocumentDescription &kind, const
         QVariantMap header = doc.header;
         header.insert(kind.numberColumn, number.number);
         if (!kind.auxiliaryColumn.isEmpty()) header.insert(kind.auxiliaryColumn, number.auxiliary);
-        insertRow(db, kind.headerTable, header);
+        RowInsert(db, kind.headerTable).add(header);
         postDocumentLines(db, kind, header, number.number, doc.lines, doc.sizes);
         movePartnerBalance(db, kind, doc.partner, doc.partnerDelta);
         if (doc.alsoWrite) doc.alsoWrite(db, number);
