@@ -15,14 +15,14 @@
 #include "app/Session.h"
 #include "app/Udm.h"
 #include "masterdata/BarcodeGenerator.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/StockLedger.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/StockLedger.h"
 #include "ui/Modal.h"
 #include "ui/RecordList.h"
 #include "ui/WindowRegistry.h"
 
 #ifdef QV_HAVE_OVERVIEW
-#include "app/StockOverview.h"
+#include "stock/StockOverview.h"
 #include "app/ui/Umain.h"
 #include <QComboBox>
 #endif

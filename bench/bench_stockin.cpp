@@ -13,7 +13,7 @@
 #include "app/ServerSetup.h"
 #include "app/Session.h"
 #include "app/Udm.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
 

@@ -11,7 +11,7 @@
 #include "app/ServerSetup.h"
 #include "app/Session.h"
 #include "app/Udm.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/Transfer.h"
 
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 #include "customers/Accounts.h"
 
 #include "app/Notices.h"
-#include "stock/DocumentPosting.h"
+#include "documents/DocumentPosting.h"
 #include "customers/Spreadsheet.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "app/Database.h"
 #include "app/Money.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/Posting.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/Posting.h"
 
 #include <QDate>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/Notices.h"
 #include "app/schema/Schema.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "sales/Cart.h"
 
 #include "customers/Members.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 namespace sales {
 

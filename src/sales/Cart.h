@@ -3,7 +3,7 @@
 #include "app/Database.h"
 #include "app/Money.h"
 #include "stock/ScratchLines.h"
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 
 #include <QString>
 #include <optional>

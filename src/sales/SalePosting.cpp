@@ -3,7 +3,7 @@
 
 #include "app/Notices.h"
 #include "sales/MemberCard.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 
 namespace sales {
 

@@ -2,10 +2,10 @@
 
 #include "app/Database.h"
 #include "app/Money.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/Posting.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/Posting.h"
 #include "stock/ScratchLines.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 
 #include <QDateTime>
 #include <QString>

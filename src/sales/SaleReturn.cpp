@@ -1,7 +1,7 @@
 #include "sales/SaleReturn.h"
 
 #include "app/Notices.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #include "app/Database.h"
 #include "app/Money.h"
 #include "sales/SalePosting.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/Posting.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/Posting.h"
 #include "stock/ScratchLines.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "sales/Shift.h"
 
 #include "app/Notices.h"
-#include "stock/DocumentNumbers.h"
+#include "documents/DocumentNumbers.h"
 
 namespace sales {
 

@@ -2,7 +2,7 @@
 
 #include "app/Database.h"
 #include "app/Money.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 #include <QDateTime>
 #include <QString>

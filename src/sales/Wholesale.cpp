@@ -3,7 +3,7 @@
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
 #include "stock/StockOutEntry.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "app/Session.h"
 #include "sms/SmsAccount.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 #include <QCoreApplication>
 #include <QPointer>

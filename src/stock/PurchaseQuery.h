@@ -2,7 +2,7 @@
 
 #include "app/Database.h"
 #include "app/ListStatement.h"
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 
 #include <QDate>
 #include <QString>

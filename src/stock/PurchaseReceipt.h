@@ -2,9 +2,9 @@
 
 #include "app/Database.h"
 #include "app/Money.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/DocumentPosting.h"
-#include "stock/Posting.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/DocumentPosting.h"
+#include "documents/Posting.h"
 #include "stock/ScratchLines.h"
 
 #include <QDate>

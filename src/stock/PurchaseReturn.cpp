@@ -3,7 +3,7 @@
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
 #include "stock/StockOutEntry.h"
-#include "stock/DocumentPosting.h"
+#include "documents/DocumentPosting.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Database.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/Posting.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/Posting.h"
 
 #include <QDate>
 #include <QString>

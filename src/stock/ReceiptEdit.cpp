@@ -2,7 +2,7 @@
 
 #include "app/Notices.h"
 #include "stock/StockInEntry.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 
 std::optional<StoredReceipt> ReceiptEdit::stored(Database &main, const QString &number)
 {

@@ -1,6 +1,6 @@
 #include "stock/ScratchLines.h"
 
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "stock/StockInEntry.h"
 
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 #include <map>
 #include <tuple>

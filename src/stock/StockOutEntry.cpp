@@ -1,6 +1,6 @@
 #include "stock/StockOutEntry.h"
 
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
-#include "stock/DocumentPosting.h"
+#include "documents/DocumentPosting.h"
 #include "stock/StockOutEntry.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "ui/UrlOpener.h"
 #include "support/Harness.h"
 #include "support/TestShop.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>

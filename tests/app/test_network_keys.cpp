@@ -1,7 +1,7 @@
 #include "app/Database.h"
 #include "app/Session.h"
 #include "app/schema/Schema.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 #include "support/TestShop.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "app/ServerSetup.h"
 #include "app/Session.h"
 #include "app/Udm.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/StockLedger.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/StockLedger.h"
 #include "ServerFixture.h"
 #include "support/TestShop.h"
 

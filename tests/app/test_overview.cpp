@@ -1,6 +1,6 @@
 #include "StockFixture.h"
 
-#include "app/StockOverview.h"
+#include "stock/StockOverview.h"
 #include "ui/RecordList.h"
 #include "support/TestShop.h"
 

@@ -6,7 +6,7 @@
 #include "support/Harness.h"
 #include "support/Pty.h"
 #include "support/TestShop.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "customers/Members.h"
 #include "member_test_support.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 
 #include <QTemporaryDir>
 #include <memory>

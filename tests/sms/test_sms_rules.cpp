@@ -7,7 +7,7 @@
 #include "sms/SmsAccount.h"
 #include "sms/SmsGateway.h"
 #include "sms/SmsOutbox.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "sms_test_server.h"
 #include "support/TestShop.h"
 

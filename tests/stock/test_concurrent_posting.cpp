@@ -1,7 +1,7 @@
 // Several workstations posting at the same moment, and one killed in the middle of a
 // posting: numbers never repeat, no movement is lost, no document is left half-written.
-#include "stock/DocumentNumbers.h"
-#include "stock/StockLedger.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/StockLedger.h"
 #include "support/TestShop.h"
 
 #include <QElapsedTimer>

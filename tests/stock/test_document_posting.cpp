@@ -1,4 +1,4 @@
-#include "stock/DocumentPosting.h"
+#include "documents/DocumentPosting.h"
 #include "support/TestShop.h"
 
 #include <gtest/gtest.h>

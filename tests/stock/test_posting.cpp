@@ -1,4 +1,4 @@
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/ScratchLines.h"
 #include "support/TestShop.h"
 

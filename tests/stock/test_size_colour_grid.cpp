@@ -1,4 +1,4 @@
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 
 #include "app/StockFixture.h"
 #include "support/TestShop.h"

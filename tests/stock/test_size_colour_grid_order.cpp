@@ -1,6 +1,6 @@
 #include "app/StockFixture.h"
 #include "masterdata/ui/Utiaoma_guanli.h"
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 #include "support/Harness.h"
 #include "support/TestShop.h"
 #include "ui/RecordList.h"

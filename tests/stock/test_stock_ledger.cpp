@@ -1,4 +1,4 @@
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 #include "support/TestShop.h"
 
 #include <gtest/gtest.h>

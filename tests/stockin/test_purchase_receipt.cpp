@@ -1,6 +1,6 @@
 // Posting a purchase receipt: the three stock stores, the stored lines, the number,
 // the supplier's payable, the checks, and a failure that leaves nothing behind.
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
 #include "stockin_fixture.h"

@@ -1,6 +1,6 @@
 // Editing a posted receipt: it is taken back as stored and posted again under its
 // number, in one transaction.
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/ReceiptEdit.h"
 #include "stock/StockInEntry.h"

@@ -1,7 +1,7 @@
 // Labels of the goods received: one per piece, through the shop's label template;
 // the printed PDF scans back to each barcode as many times as pieces came in.
 #include "masterdata/LabelPrinter.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
 #include "stock/ui/Ucaigou_jinhuo.h"

@@ -1,6 +1,6 @@
 // The goods-in entry in the scratch tables: the size-by-colour grid, scanning,
 // deleting lines, rebuilding article lines and prices.
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/StockInEntry.h"
 #include "stockin_fixture.h"
 

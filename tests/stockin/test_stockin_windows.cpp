@@ -1,6 +1,6 @@
 // The goods-in windows driven by their controls: a receipt by grid and by scanning,
 // a bad grid cell, the price right, and the edit of a posted receipt.
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/ui/PurchaseQueryPage.h"
 #include "stock/ui/Ucaigou_jinhuo.h"
@@ -10,7 +10,7 @@
 #include "stockin_fixture.h"
 #include "support/Harness.h"
 #include "ui/RecordList.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "stock/ui/PurchaseQueryPage.h"
 #include "support/Harness.h"
 #include "support/TestShop.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

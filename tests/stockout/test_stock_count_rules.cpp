@@ -1,6 +1,6 @@
 #include "StockOutFixture.h"
 #include "stock/StockCount.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 #include "support/TestShop.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "StockOutFixture.h"
 #include "app/Session.h"
-#include "stock/DocumentNumbers.h"
+#include "documents/DocumentNumbers.h"
 #include "stock/PurchaseReturn.h"
 #include "stock/StockOutEntry.h"
 #include "support/TestShop.h"

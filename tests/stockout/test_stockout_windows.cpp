@@ -8,7 +8,7 @@
 #include "stock/ui/Ukucun_pandian.h"
 #include "support/Harness.h"
 #include "support/TestShop.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "support/Harness.h"
 #include "support/TestShop.h"
 #include "ui/FileChooser.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>

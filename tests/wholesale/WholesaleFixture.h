@@ -1,7 +1,7 @@
 #pragma once
 
 #include "stockout/StockOutFixture.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/StockOutEntry.h"
 
 #include <QDateTime>

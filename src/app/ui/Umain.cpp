@@ -10,7 +10,7 @@
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 #include "ui/WindowMemory.h"
 #include "ui/UrlOpener.h"
 #include "ui/WindowRegistry.h"

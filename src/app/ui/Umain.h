@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Notices.h"
-#include "app/StockOverview.h"
+#include "stock/StockOverview.h"
 #include "ui/RecordList.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "customers/ui/MoneyDocumentWindow.h"
 
 #include "app/Udm.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "ui/EntryKeys.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"

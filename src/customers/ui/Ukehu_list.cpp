@@ -5,7 +5,7 @@
 #include "app/Udm.h"
 #include "customers/ui/Ukehu_add.h"
 #include "customers/ui/Uzhanghu_chongzhi.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "ui/FileChooser.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

@@ -2,7 +2,7 @@
 
 #include "app/Udm.h"
 #include "customers/Spreadsheet.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "ui/Controls.h"
 #include "ui/FileChooser.h"
 #include "ui/Guard.h"

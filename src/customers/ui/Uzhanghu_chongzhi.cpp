@@ -2,7 +2,7 @@
 
 #include "app/Udm.h"
 #include "customers/Members.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 

@@ -7,7 +7,7 @@
 #include "masterdata/BarcodeGenerator.h"
 #include "masterdata/ui/LabelPreview.h"
 #include "masterdata/ui/Utiaoma_bianji.h"
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

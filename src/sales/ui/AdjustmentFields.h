@@ -2,7 +2,7 @@
 
 #include "app/Money.h"
 #include "sales/Cart.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "ui/Controls.h"
 #include "ui/Messages.h"
 

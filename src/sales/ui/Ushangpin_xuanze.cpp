@@ -3,7 +3,7 @@
 #include "app/Udm.h"
 #include "sales/Cart.h"
 #include "ui/Guard.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>

@@ -3,7 +3,7 @@
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/RecordList.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "stock/ui/Uchuku_add.h"
 
 #include "app/Udm.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "stock/ui/Uruku_add.h"
 
 #include "app/Udm.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/ui/Uruku_support.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/RecordList.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>

@@ -10,7 +10,7 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/RecordList.h"
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "customers/Accounts.h"
 #include "masterdata/BarcodeGenerator.h"
-#include "stock/DocumentNumbers.h"
+#include "documents/DocumentNumbers.h"
 #include "stock/PurchaseReceipt.h"
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 
 #include <QDate>
 #include <QHash>

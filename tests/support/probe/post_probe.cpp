@@ -37,11 +37,11 @@
 #include "sales/Cart.h"
 #include "sales/SalePosting.h"
 #include "sales/SaleReturn.h"
-#include "stock/Posting.h"
+#include "documents/Posting.h"
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/StockLedger.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/StockLedger.h"
 #include "stock/Transfer.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 
 #include "masterdata/Lookups.h"
 

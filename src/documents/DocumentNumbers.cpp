@@ -1,4 +1,4 @@
-#include "stock/DocumentNumbers.h"
+#include "documents/DocumentNumbers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/SizeColourGridView.h"
+#include "masterdata/ui/SizeColourGridView.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "stock/StockLedger.h"
+#include "documents/StockLedger.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>

@@ -1,4 +1,4 @@
-#include "app/StockOverview.h"
+#include "stock/StockOverview.h"
 
 #include "app/schema/Schema.h"
 

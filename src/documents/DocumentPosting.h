@@ -3,8 +3,8 @@
 #include "app/Database.h"
 #include "app/Money.h"
 #include "app/Notices.h"
-#include "stock/DocumentNumbers.h"
-#include "stock/StockLedger.h"
+#include "documents/DocumentNumbers.h"
+#include "documents/StockLedger.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -3,7 +3,7 @@
 #include "app/Database.h"
 #include "app/ListStatement.h"
 #include "app/Money.h"
-#include "stock/SizeColourGrid.h"
+#include "masterdata/SizeColourGrid.h"
 
 #include <QDate>
 #include <QString>
