@@ -113,8 +113,8 @@ DocumentNumber PurchaseReceipt::post(const ReceiptHeader &header, const PostingC
         number = NextDocumentNumber(main_, DocumentKind::PurchaseReceipt, context.moment.date());
         Query head(main_);
         head.prepare(QStringLiteral(
-            "insert into 出库入库总表 (单据编号,填表日期,库房名称,应付货款,实付货款,经手员工,备注,单据类型,货单辅助编号,供货商) "
-            "values (:单据编号,:填表日期,:库房名称,:应付货款,:实付货款,:经手员工,:备注,:单据类型,:货单辅助编号,:供货商)"));
+            "insert into 出库入库总表 (单据编号,填表日期,库房名称,应付货款,实付货款,经手员工,备注,单据类型,货单辅助编号,供货商,录入时间) "
+            "values (:单据编号,:填表日期,:库房名称,:应付货款,:实付货款,:经手员工,:备注,:单据类型,:货单辅助编号,:供货商,:录入时间)"));
         head.bind(QStringLiteral("单据编号"), number.number)
             .bind(QStringLiteral("填表日期"), h.date)
             .bind(QStringLiteral("库房名称"), h.warehouse)
@@ -125,6 +125,7 @@ DocumentNumber PurchaseReceipt::post(const ReceiptHeader &header, const PostingC
             .bind(QStringLiteral("单据类型"), receipt::kType)
             .bind(QStringLiteral("货单辅助编号"), number.auxiliary)
             .bind(QStringLiteral("供货商"), h.supplier)
+            .bind(QStringLiteral("录入时间"), context.moment)
             .exec();
         receipt::postLines(main_, number.number, h, lines, sizes);
         receipt::bookPayable(main_, h.supplier, amounts.unpaid());

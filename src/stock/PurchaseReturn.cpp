@@ -39,8 +39,8 @@ DocumentNumber PurchaseReturn::post(const Header &h, const PostingContext &conte
     const DocumentNumber number = NextDocumentNumber(db_, DocumentKind::PurchaseReturn, context.moment.date());
 
     Query header(db_);
-    header.prepare(QStringLiteral("insert into 出库入库总表 (单据编号,填表日期,库房名称,应付货款,实付货款,经手员工,备注,单据类型,货单辅助编号,供货商) "
-                                  "values (:单据编号,:填表日期,:库房名称,:应付货款,:实付货款,:经手员工,:备注,:单据类型,:货单辅助编号,:供货商)"));
+    header.prepare(QStringLiteral("insert into 出库入库总表 (单据编号,填表日期,库房名称,应付货款,实付货款,经手员工,备注,单据类型,货单辅助编号,供货商,录入时间) "
+                                  "values (:单据编号,:填表日期,:库房名称,:应付货款,:实付货款,:经手员工,:备注,:单据类型,:货单辅助编号,:供货商,:录入时间)"));
     header.bind(QStringLiteral("单据编号"), number.number)
         .bind(QStringLiteral("填表日期"), h.date)
         .bind(QStringLiteral("库房名称"), h.warehouse)
@@ -51,6 +51,7 @@ DocumentNumber PurchaseReturn::post(const Header &h, const PostingContext &conte
         .bind(QStringLiteral("单据类型"), kind)
         .bind(QStringLiteral("货单辅助编号"), number.auxiliary)
         .bind(QStringLiteral("供货商"), supplier)
+        .bind(QStringLiteral("录入时间"), context.moment)
         .exec();
 
     StockLedger ledger(db_);

@@ -361,7 +361,7 @@ TEST_F(AdminWindows, SettingsAreWrittenToSzIniAsGbkAndTakeEffectInTheSession)
     const QByteArray expected = gbk.encode(QStringLiteral(
         "[默认自定义打印报表样式]\r\n类型=样式五\r\n[打印份数]\r\n类型=3\r\n[顾客显示屏]\r\n类型=4\r\n"
         "[小票打印机]\r\n类型=ESC/POS\r\n设备=/dev/usb/lp1\r\n[钱箱接口]\r\n类型=/dev/ttyS0\r\n"
-        "[条码打印机]\r\n名称=\r\n"));
+        "[条码打印机]\r\n名称=\r\n[开班时清点备用金]\r\n类型=否\r\n"));
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(session().ReceiptStyle, QStringLiteral("样式五"));
     EXPECT_EQ(session().ReceiptCopies, QStringLiteral("3"));

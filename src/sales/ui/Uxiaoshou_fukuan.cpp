@@ -542,9 +542,15 @@ bool TFxiaoshou_fukuan::ensureShiftOpen()
     if (!Session::granted(session().RightsGroup4, 5)) return true;
     auto *ask = windowAs<TFkaiban>(QStringLiteral("TFkaiban"));
     if (!ask) return true;
-    bool open = false;
-    if (!guarded([&] { open = sales::Shift(DM->ADOConnection1).isOpen(session().CurrentUser); })) return false;
-    if (open || pendingFloat_) return true;
+    // A shop that does not count the float goes straight to the payment prompt.
+    bool counts = false, open = false;
+    if (!guarded([&] {
+            sales::Shift shift(DM->ADOConnection1);
+            counts = shift.countsFloatAtOpen(paths().shopFile(QStringLiteral("sz.ini")), true);
+            open = counts && shift.isOpen(session().CurrentUser);
+        }))
+        return false;
+    if (!counts || open || pendingFloat_) return true;
     showModal(*ask);
     if (!ask->confirmed) return false;
     pendingFloat_ = ask->floatText;
