@@ -42,7 +42,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -248,8 +247,9 @@ void TFxiaoshou_fukuan::reloadCart(qint64 currentRowId)
     ADOQuery1->fetchAll();
     // A long name is shown whole: its column widens to what the lines need (never narrower).
     if (const int name = ADOQuery1->columnIndex(QStringLiteral("商品名称")); name >= 0) {
-        const int need = std::max(DBGridEh1->sizeHintForColumn(name), DBGridEh1->horizontalHeader()->sectionSizeHint(name));
-        if (need > DBGridEh1->columnWidth(name)) DBGridEh1->setColumnWidth(name, need);
+        const int had = DBGridEh1->columnWidth(name);
+        DBGridEh1->resizeColumnToContents(name);
+        if (DBGridEh1->columnWidth(name) < had) DBGridEh1->setColumnWidth(name, had);
     }
     int row = ADOQuery1->rowCount() - 1;
     for (int r = 0; keep && r < ADOQuery1->rowCount(); ++r)
