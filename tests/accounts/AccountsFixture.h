@@ -70,11 +70,11 @@ inline QString giveBack(Database &db, Database &temp, qint64 article, const QDat
 
 // A wholesale of `pieces` shirts (S 黑) at `price` each, `paid` paid now.
 inline QString sell(Database &db, Database &temp, qint64 article, const QDate &day, int pieces, const QString &price,
-                    const QString &paid, const QString &customer = kCustomer)
+                    const QString &paid, const QString &customer = kCustomer, QTime time = QTime(10, 0))
 {
     enterLine(db, temp, shirtIn(article), {{QStringLiteral("S"), QStringLiteral("黑"), QString::number(pieces)}}, price);
     Wholesale::Header h{day, QStringLiteral("总仓"), customer, paid, QStringLiteral("小李")};
-    return Wholesale(db, temp).post(h, on(day)).number;
+    return Wholesale(db, temp).post(h, on(day, time)).number;
 }
 
 inline accounts::Posted pay(Database &db, accounts::Side side, const QDate &day, const QString &amount,

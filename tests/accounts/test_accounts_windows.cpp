@@ -184,7 +184,8 @@ TEST_P(AccountsWindows, ADaysDocumentsFollowTheMomentsTheyWereStoredAt)
 TEST_P(AccountsWindows, ACustomerPayingInFullEndsAtZero)
 {
     addPartners(db(), QStringLiteral("0"), QStringLiteral("50"));
-    sell(db(), shop->temp(), goods->shirt, today, 2, QStringLiteral("200"), QStringLiteral("150"));   // +250
+    // At the start of the day, so it comes before the payments the window posts now.
+    sell(db(), shop->temp(), goods->shirt, today, 2, QStringLiteral("200"), QStringLiteral("150"), kCustomer, QTime(0, 0));   // +250
     h.modal.on(QStringLiteral("TFshoukuan_dan"), [&](QDialog &w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单"));
         postThroughWindow(w, kCustomer, QStringLiteral("300"));
