@@ -106,8 +106,10 @@ TEST(QtTranslations, TheDatePopupAndTheFileDialogReadChineseOnScreen)
 
     QDateEdit date(QDate(2026, 12, 12));
     date.setCalendarPopup(true);
+    date.resize(160, 30);
     date.show();
-    QTest::keyClick(&date, Qt::Key_F4);   // opens the pop-up
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&date));
+    QTest::mouseClick(&date, Qt::LeftButton, Qt::NoModifier, QPoint(date.width() - 8, date.height() / 2));   // the arrow
     QCalendarWidget *calendar = date.calendarWidget();
     ASSERT_NE(calendar, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 2000));
