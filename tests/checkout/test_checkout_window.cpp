@@ -213,6 +213,8 @@ TEST_P(CheckoutWindow, TheCartNumbersItsLinesAndShowsALongNameWhole)
         for (int r = 0; r < 3; ++r) EXPECT_EQ(m->index(r, number).data().toString(), QString::number(r + 1));
         EXPECT_EQ(m->index(1, name).data().toString(), longName);
         EXPECT_GE(cart->columnWidth(name), cart->fontMetrics().horizontalAdvance(longName));
+        if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR"))
+            w.grab().save(qEnvironmentVariable("QV_SNAPSHOT_DIR") + QStringLiteral("/checkout-cart.png"));
     });
     openWindow(S("TFxiaoshou_fukuan"));
     EXPECT_EQ(h.msgs.errors, QStringList());
