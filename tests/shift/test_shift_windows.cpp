@@ -1,6 +1,7 @@
 #include "ShiftFixture.h"
 #include "app/IniFile.h"
 #include "app/Session.h"
+#include "customers/Accounts.h"
 #include "sales/ui/Windows.h"
 #include "sales/ui/Ujiaoban.h"
 #include "sales/ui/Uxiaoshou_fukuan.h"
@@ -164,6 +165,9 @@ TEST_P(ShiftWindows, CashTopUpsAndWholesaleMoneyCountInTheDrawer)
     topUp(shop.db(), "70", "信用卡", at(kCashier, 11, 30));
     const QString other = wholesale(shop.db(), shop.temp(), g, 1, "150", "150", at(S("另一位"), 12));
     topUp(shop.db(), "40", "现金", at(S("另一位"), 12));
+    // The customer pays 100 of what he owes in cash: a collection, settled with the account.
+    accounts::post(shop.db(), accounts::Side::Customer, {QDate(2026, 12, 12), S("甲客户"), S("100"), S("现金"), S("小李"), QString()},
+                   at(kCashier, 12, 30));
     // 100 float + 88.5 retail + 200 wholesale + 50 top-up.
     Harness h;
     auto *win = windowAs<TFjiaoban>(S("TFjiaoban"));
