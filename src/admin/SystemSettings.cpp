@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/Session.h"
 #include "sales/Receipt.h"
+#include "sales/Shift.h"
 
 namespace admin {
 
@@ -39,6 +40,8 @@ SystemSettings currentSettings(const Session &s, const QString &szIniPath)
     v.printerDevice = s.ReceiptPrinterDevice;
     v.drawerPort = s.DrawerPort;
     v.labelPrinter = s.LabelPrinter;
+    // As stored; a shop that has not stored it yet decides it by its shifts (sales::Shift).
+    v.countFloat = IniFile(szIniPath).read(sales::Shift::floatSettingSection(), kKey, QString()) == QStringLiteral("是");
     return v;
 }
 
@@ -73,7 +76,8 @@ bool storeSettings(const QString &szIniPath, const SystemSettings &given, Sessio
         && ini.write(QStringLiteral("小票打印机"), kKey, v.printerType)
         && ini.write(QStringLiteral("小票打印机"), QStringLiteral("设备"), v.printerDevice)
         && ini.write(QStringLiteral("钱箱接口"), kKey, v.drawerPort)
-        && ini.write(QStringLiteral("条码打印机"), QStringLiteral("名称"), v.labelPrinter);
+        && ini.write(QStringLiteral("条码打印机"), QStringLiteral("名称"), v.labelPrinter)
+        && ini.write(sales::Shift::floatSettingSection(), kKey, v.countFloat ? QStringLiteral("是") : QStringLiteral("否"));
     if (!written) {
         if (error) *error = QStringLiteral("设置保存失败：无法写入文件 ") + szIniPath;
         return false;

@@ -20,6 +20,7 @@ struct SystemSettings {
     QString printerDevice;    // ESC/POS: device path or host:port; system printer: its name ("" = default)
     QString drawerPort;       // the cash drawer's device; "" = no drawer
     QString labelPrinter;     // the system print queue for labels; "" = the default printer
+    bool countFloat = false;  // 开班时清点备用金: the checkout asks for the float when a shift opens
 };
 
 QStringList receiptStyles();     // "样式一" .. "样式六"
@@ -34,7 +35,7 @@ SystemSettings currentSettings(const Session &s, const QString &szIniPath);
 QString checkSettings(const SystemSettings &v);
 
 // Writes the values to sz.ini (style, copies and display port first, in that order,
-// then the receipt printer, the drawer and the label printer) and puts the receipt and drawer values
+// then the receipt printer, the drawer, the label printer and the float setting) and puts the receipt and drawer values
 // into the session. Checks first (nothing is written when checkSettings objects);
 // false with the message in error when a check fails or the file cannot be written.
 bool storeSettings(const QString &szIniPath, const SystemSettings &v, Session &s, QString *error);

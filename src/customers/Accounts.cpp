@@ -20,6 +20,7 @@ const QString kOpening = QStringLiteral("期初余额");
 // A stored document with its effect on the balance.
 struct Movement {
     QDate date;
+    QDateTime storedAt;   // the moment it was stored; invalid for older documents without one
     QString number;
     QString type;
     Money amount, settled, effect;
@@ -40,6 +41,14 @@ QDate dayOf(const QVariant &v)
         if (d.isValid()) return d;
     }
     return sqlvalue::parseMoment(v).date();
+}
+
+// The moment a document was stored, when it has one.
+QDateTime storedMoment(Query &q, const QString &column)
+{
+    const QVariant v = q.value(column);
+    if (v.isNull() || v.toString().isEmpty()) return QDateTime();
+    return q.moment(column);
 }
 
 QString emptyPartnerMessage(Side side)
@@ -91,13 +100,14 @@ void purchaseDocuments(Database &db, const QString &name, const QDate &from, Doc
     }
     Query q(db);
     q.prepare(QStringLiteral(
-        "select 单据编号, 单据类型, 填表日期, 应付货款, 实付货款, 库房名称, 备注 from 出库入库总表 "
+        "select 单据编号, 单据类型, 填表日期, 录入时间, 应付货款, 实付货款, 库房名称, 备注 from 出库入库总表 "
         "where 供货商=:名称 and 填表日期>=:起 and 单据类型 in (:入库,:退货)"));
     q.bind(QStringLiteral("名称"), name).bind(QStringLiteral("起"), from)
         .bind(QStringLiteral("入库"), kReceipt).bind(QStringLiteral("退货"), kReturn).exec();
     while (q.next()) {
         Movement m;
         m.date = dayOf(q.value(QStringLiteral("填表日期")));
+        m.storedAt = storedMoment(q, QStringLiteral("录入时间"));
         m.number = q.text(QStringLiteral("单据编号"));
         m.type = q.text(QStringLiteral("单据类型"));
         m.amount = q.money(QStringLiteral("应付货款"));
@@ -125,6 +135,7 @@ void wholesaleDocuments(Database &db, const QString &name, const QDate &from, Do
     while (q.next()) {
         Movement m;
         m.date = dayOf(q.value(QStringLiteral("日期时间")));
+        m.storedAt = storedMoment(q, QStringLiteral("日期时间"));
         m.number = q.text(QStringLiteral("销售单号"));
         m.type = kWholesale;
         m.amount = q.money(QStringLiteral("折后金额"));
@@ -144,12 +155,13 @@ void moneyDocuments(Database &db, Side side, const QString &name, const QDate &f
     sum.bind(QStringLiteral("名称"), name).bind(QStringLiteral("类型"), type).bind(QStringLiteral("起"), from).exec();
     if (sum.next()) out.before -= sum.money(QStringLiteral("金额"));
     Query q(db);
-    q.prepare(QStringLiteral("select 单据编号, 日期, 金额, 付款方式, 备注 from 收付款单 "
+    q.prepare(QStringLiteral("select 单据编号, 日期, 录入时间, 金额, 付款方式, 备注 from 收付款单 "
                              "where 往来单位=:名称 and 单据类型=:类型 and 日期>=:起"));
     q.bind(QStringLiteral("名称"), name).bind(QStringLiteral("类型"), type).bind(QStringLiteral("起"), from).exec();
     while (q.next()) {
         Movement m;
         m.date = dayOf(q.value(QStringLiteral("日期")));
+        m.storedAt = storedMoment(q, QStringLiteral("录入时间"));
         m.number = q.text(QStringLiteral("单据编号"));
         m.type = type;
         m.amount = q.money(QStringLiteral("金额"));
@@ -304,8 +316,14 @@ Statement statement(Database &db, Side side, const QString &partnerText, const Q
     moneyDocuments(db, side, partner, from, docs);
     tx.commit();
 
+    // By day; within a day the documents stored without a moment (older receipts)
+    // come first by number, then the others in the order they were stored, so the
+    // running balance passes only through states that existed.
     std::stable_sort(docs.movements.begin(), docs.movements.end(), [](const Movement &a, const Movement &b) {
-        return a.date != b.date ? a.date < b.date : a.number < b.number;
+        if (a.date != b.date) return a.date < b.date;
+        if (a.storedAt.isValid() != b.storedAt.isValid()) return !a.storedAt.isValid();
+        if (a.storedAt != b.storedAt) return a.storedAt < b.storedAt;
+        return a.number < b.number;
     });
     st.broughtForward = st.opening + docs.before;
     Money running = st.broughtForward;

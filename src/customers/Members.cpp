@@ -156,11 +156,19 @@ void storeBirthdayParts(Database &db, const QVariant &memberId, const QVariant &
     q.bind(QStringLiteral("id"), memberId).exec();
 }
 
-Recharge recharge(Database &db, const QVariant &memberId, const QString &amountText, const QDateTime &moment)
+const QStringList &rechargePayments()
+{
+    static const QStringList payments = {QStringLiteral("现金"), QStringLiteral("信用卡")};
+    return payments;
+}
+
+Recharge recharge(Database &db, const QVariant &memberId, const QString &amountText, const QDateTime &moment,
+                  const QString &operatorName, const QString &payment)
 {
     if (memberId.isNull() || memberId.toString().isEmpty())
         throw InputError(QStringLiteral("没有选择会员，不能充值"));
     const Money amount = requireAmount(amountText, QStringLiteral("充值金额"), false);
+    if (!rechargePayments().contains(payment)) throw InputError(QStringLiteral("请选择付款方式（现金或信用卡）"));
     Transaction tx(db);
     // The balance is moved by one statement that also reads it, so a sale or a
     // recharge at another workstation between reading and writing is never lost;
@@ -187,8 +195,8 @@ Recharge recharge(Database &db, const QVariant &memberId, const QString &amountT
     while (up.next()) {}
     up.finish();
     Query rec(db);
-    rec.prepare(QStringLiteral("insert into 充值记录 (客户编号,客户姓名,客户类型,客户地区,联系电话,充值前余额,充值金额,充值后余额,充值时间)"
-                               " values (:客户编号,:客户姓名,:客户类型,:客户地区,:联系电话,:充值前余额,:充值金额,:充值后余额,:充值时间)"));
+    rec.prepare(QStringLiteral("insert into 充值记录 (客户编号,客户姓名,客户类型,客户地区,联系电话,充值前余额,充值金额,充值后余额,充值时间,操作员,付款方式)"
+                               " values (:客户编号,:客户姓名,:客户类型,:客户地区,:联系电话,:充值前余额,:充值金额,:充值后余额,:充值时间,:操作员,:付款方式)"));
     rec.bind(QStringLiteral("客户编号"), sqlvalue::wholeNumber(memberId));
     rec.bind(QStringLiteral("客户姓名"), name);
     rec.bind(QStringLiteral("客户类型"), type);
@@ -198,6 +206,8 @@ Recharge recharge(Database &db, const QVariant &memberId, const QString &amountT
     rec.bind(QStringLiteral("充值金额"), QVariant::fromValue(r.amount));
     rec.bind(QStringLiteral("充值后余额"), QVariant::fromValue(r.after));
     rec.bind(QStringLiteral("充值时间"), moment);
+    rec.bind(QStringLiteral("操作员"), operatorName);
+    rec.bind(QStringLiteral("付款方式"), payment);
     rec.exec();
     announceChange(db, ChangeNotices::Members, kTable);
     tx.commit();

@@ -62,13 +62,17 @@ QString duplicateChangedCardText();  // "修改后的卡号和其他资料重复
 void storeBirthdayParts(Database &db, const QVariant &memberId, const QVariant &birthday);
 
 // A recharge: the amount is added to the member's stored value and one record is
-// written with the balance before and after, in one transaction; a failure writes
-// nothing. Throws InputError (no member chosen, an amount that is not money, a
-// balance that would go below zero) or DbError.
+// written with the balance before and after, the operator and how it was paid
+// (现金 or 信用卡: a cash one is counted by the operator's shift close), in one
+// transaction; a failure writes nothing. Throws InputError (no member chosen, an
+// amount that is not money, a balance that would go below zero, a payment that is
+// neither) or DbError.
 struct Recharge {
     Money before, amount, after;
 };
-Recharge recharge(Database &db, const QVariant &memberId, const QString &amountText, const QDateTime &moment);
+const QStringList &rechargePayments();   // 现金, 信用卡 (the first is the default)
+Recharge recharge(Database &db, const QVariant &memberId, const QString &amountText, const QDateTime &moment,
+                  const QString &operatorName = QString(), const QString &payment = rechargePayments().first());
 
 // Progress of a long piece of work: done so far and the whole; false cancels.
 using Progress = std::function<bool(qint64 done, qint64 total)>;

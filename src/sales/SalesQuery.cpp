@@ -186,8 +186,15 @@ Statement wholesaleSummary(const WholesaleFilter &f)
 {
     QVariantMap params = days(f);
     const QString name = wholesaleName(f, params);
+    // Older wholesales wrote their lines as "采购入库" with 进价 and 金额 0: their
+    // amount is that of the sale lines of the same bill and article (by name where
+    // the line did not record its article).
+    const QString amount = QStringLiteral(
+        "case when w.单据类型='采购入库' then coalesce((select sum(s.金额合计) from 销售明细表 s where s.销售单号=w.单据编号 "
+        "and (s.商品编码=w.商品编码 or (s.商品编码 is null and s.品名=w.商品名称))),0) else coalesce(w.金额,0) end");
     return {QStringLiteral("批发明细表"),
-            QStringLiteral("select 商品名称,sum(数量) as 数量,sum(金额) as 总金额 from 批发明细表 where 填表日期>=:sj1 and 填表日期<:sj2")
+            QStringLiteral("select 商品名称,sum(数量) as 数量,sum(%1) as 总金额 from 批发明细表 w where 填表日期>=:sj1 and 填表日期<:sj2")
+                    .arg(amount)
                 + name + QStringLiteral(" group by 商品名称 order by 商品名称"),
             params,
             {QStringLiteral("数量"), QStringLiteral("总金额")}};

@@ -72,6 +72,11 @@ ReceiptLayout zReportLayout(const ReceiptTemplate &paper, const ShiftRecord &s, 
     add(pair(QStringLiteral("代金卷："), t.voucher.toString()));
     add(pair(QStringLiteral("签单："), t.onAccount.toString()));
     add(rule());
+    // Cash the drawer took besides retail: wholesale money and stored-value top-ups.
+    add(pair(QStringLiteral("批发笔数：%1").arg(t.wholesales), QStringLiteral("充值笔数：%1").arg(t.topUps)));
+    add(pair(QStringLiteral("批发实付："), t.wholesaleCash.toString()));
+    add(pair(QStringLiteral("充值现金："), t.topUpCash.toString()));
+    add(rule());
     add(pair(QStringLiteral("备用金："), s.openingFloat.toString()));
     add(pair(QStringLiteral("应有现金："), s.expectedCash.toString()));
     add(pair(QStringLiteral("实点现金："), s.countedCash.toString()));

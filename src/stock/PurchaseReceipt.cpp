@@ -123,6 +123,8 @@ DocumentNumber PurchaseReceipt::post(const ReceiptHeader &header, const PostingC
 
     DocumentToPost doc;
     doc.header = receipt::headerRow(h, amounts);
+    // The moment it was stored: a day's documents follow it in a statement of account.
+    doc.header.insert(QStringLiteral("录入时间"), context.moment);
     doc.lines = receipt::documentLines(h, lines);
     doc.sizes = receipt::documentSizes(sizes);
     doc.partner = h.supplier;

@@ -58,7 +58,8 @@ DocumentNumber PurchaseReturn::post(const Header &h, const PostingContext &conte
                   {QStringLiteral("经手员工"), h.employee},
                   {QStringLiteral("备注"), h.remark},
                   {QStringLiteral("单据类型"), kind},
-                  {QStringLiteral("供货商"), supplier}};
+                  {QStringLiteral("供货商"), supplier},
+                  {QStringLiteral("录入时间"), context.moment}};
     // The article lines carry no price: a return's value is its header's amounts.
     for (const StockOutLine &l : lines)
         doc.lines.push_back({l.articleId, l.name, l.quantity, {l.name, l.articleNo, std::nullopt},

@@ -35,17 +35,17 @@ inline void addPartners(Database &db, const QString &supplierOpening, const QStr
     accounts::keepOpeningBalance(db, accounts::Side::Customer, q.value(QStringLiteral("id")));
 }
 
-inline PostingContext on(const QDate &day) { return at(QDateTime(day, QTime(10, 0))); }
+inline PostingContext on(const QDate &day, QTime time = QTime(10, 0)) { return at(QDateTime(day, time)); }
 
 // A purchase receipt of 2 shirts (S 黑) into 总仓, dated day.
 inline QString receive(Database &db, Database &temp, qint64 article, const QDate &day, const QString &payable,
-                       const QString &paid, const QString &supplier = kSupplier)
+                       const QString &paid, const QString &supplier = kSupplier, QTime time = QTime(10, 0))
 {
     SizeColourGrid g = SizeColourGrid::forArticle(db, article);
     g.place(QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("2"));
     StockInEntry(db, temp).confirmGrid({article, QStringLiteral("衬衫"), QStringLiteral("A01"), Money::fromInt(50), QString()}, g);
     ReceiptHeader h{day, QStringLiteral("总仓"), supplier, payable, paid, QStringLiteral("小王"), QString()};
-    return PurchaseReceipt(db, temp).post(h, on(day)).number;
+    return PurchaseReceipt(db, temp).post(h, on(day, time)).number;
 }
 
 // The receipt edited: its amounts changed, its lines kept.
@@ -59,29 +59,29 @@ inline void editReceipt(Database &db, Database &temp, const QString &number, con
 
 // A purchase return of one shirt (S 黑) from 总仓.
 inline QString giveBack(Database &db, Database &temp, qint64 article, const QDate &day, const QString &payable,
-                        const QString &paid, const QString &supplier = kSupplier)
+                        const QString &paid, const QString &supplier = kSupplier, QTime time = QTime(10, 0))
 {
     SizeColourGrid g = SizeColourGrid::forArticle(db, article);
     g.place(QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("1"));
     stockout::confirm(db, temp, shirtIn(article), g);
     PurchaseReturn::Header h{day, QStringLiteral("总仓"), supplier, payable, paid, QStringLiteral("小王"), QString()};
-    return PurchaseReturn(db, temp).post(h, on(day)).number;
+    return PurchaseReturn(db, temp).post(h, on(day, time)).number;
 }
 
 // A wholesale of `pieces` shirts (S 黑) at `price` each, `paid` paid now.
 inline QString sell(Database &db, Database &temp, qint64 article, const QDate &day, int pieces, const QString &price,
-                    const QString &paid, const QString &customer = kCustomer)
+                    const QString &paid, const QString &customer = kCustomer, QTime time = QTime(10, 0))
 {
     enterLine(db, temp, shirtIn(article), {{QStringLiteral("S"), QStringLiteral("黑"), QString::number(pieces)}}, price);
     Wholesale::Header h{day, QStringLiteral("总仓"), customer, paid, QStringLiteral("小李")};
-    return Wholesale(db, temp).post(h, on(day)).number;
+    return Wholesale(db, temp).post(h, on(day, time)).number;
 }
 
 inline accounts::Posted pay(Database &db, accounts::Side side, const QDate &day, const QString &amount,
-                            const QString &partner = QString())
+                            const QString &partner = QString(), QTime time = QTime(10, 0))
 {
     const QString who = partner.isEmpty() ? (side == accounts::Side::Supplier ? kSupplier : kCustomer) : partner;
-    return accounts::post(db, side, {day, who, amount, QStringLiteral("现金"), QStringLiteral("小王"), QString()}, on(day));
+    return accounts::post(db, side, {day, who, amount, QStringLiteral("现金"), QStringLiteral("小王"), QString()}, on(day, time));
 }
 
 inline Money stored(Database &db, accounts::Side side, const QString &partner = QString())

@@ -151,10 +151,41 @@ TEST_P(AccountsWindows, ASupplierPaidInPartAndItsStatementExported)
     EXPECT_EQ(sheet.cell(8, 7), QStringLiteral("699.5"));
 }
 
+// Within a day the statement follows the moments the documents were stored at, so
+// its running balance never shows a state that did not exist; an older receipt
+// stored without its moment comes first.
+TEST_P(AccountsWindows, ADaysDocumentsFollowTheMomentsTheyWereStoredAt)
+{
+    addPartners(db(), QStringLiteral("0"), QStringLiteral("0"));
+    const QString late = receive(db(), shop->temp(), goods->shirt, today, QStringLiteral("1000"), QStringLiteral("0"), kSupplier,
+                                 QTime(21, 3));
+    pay(db(), Side::Supplier, today, QStringLiteral("300"), kSupplier, QTime(21, 12));
+    giveBack(db(), shop->temp(), goods->shirt, today, QStringLiteral("100"), QStringLiteral("0"), kSupplier, QTime(21, 30));
+    const QString older = receive(db(), shop->temp(), goods->shirt, today, QStringLiteral("500"), QStringLiteral("0"), kSupplier,
+                                  QTime(22, 0));
+    EXPECT_EQ(count(db(), QStringLiteral("select count(*) from 出库入库总表 where 录入时间 is not null")), 3);
+    exec(db(), QStringLiteral("update 出库入库总表 set 录入时间=null where 单据编号=:n"), {{QStringLiteral("n"), older}});
+    // The numbers alone would put the payment (FK) before both receipts (JH).
+    h.modal.on(QStringLiteral("TFwanglai_duizhang"), [&](QDialog &w) {
+        child<QComboBox>(&w, QStringLiteral("ComboBox1"))->setCurrentText(kSupplier);
+        child<QDateEdit>(&w, QStringLiteral("dp1"))->setDate(today.addDays(-1));
+        ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
+        EXPECT_EQ(grid(w).mid(0, 5), QStringList({QStringLiteral("期初余额:0"), QStringLiteral("采购入库:500"),
+                                                   QStringLiteral("采购入库:1500"), QStringLiteral("付款单:1200"),
+                                                   QStringLiteral("采购退货:1100")}));
+        auto *g = child<QTableWidget>(&w, QStringLiteral("StringGrid1"));
+        EXPECT_EQ(g->item(1, 1)->text(), older);
+        EXPECT_EQ(g->item(2, 1)->text(), late);
+    });
+    openWindow(QStringLiteral("TFwanglai_duizhang"));
+    EXPECT_TRUE(h.msgs.errors.isEmpty()) << h.msgs.errors.join(u'\n').toStdString();
+}
+
 TEST_P(AccountsWindows, ACustomerPayingInFullEndsAtZero)
 {
     addPartners(db(), QStringLiteral("0"), QStringLiteral("50"));
-    sell(db(), shop->temp(), goods->shirt, today, 2, QStringLiteral("200"), QStringLiteral("150"));   // +250
+    // At the start of the day, so it comes before the payments the window posts now.
+    sell(db(), shop->temp(), goods->shirt, today, 2, QStringLiteral("200"), QStringLiteral("150"), kCustomer, QTime(0, 0));   // +250
     h.modal.on(QStringLiteral("TFshoukuan_dan"), [&](QDialog &w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单"));
         postThroughWindow(w, kCustomer, QStringLiteral("300"));

@@ -9,6 +9,7 @@
 #include "app/Password.h"
 #include "app/Session.h"
 #include "app/ShopSettings.h"
+#include "sales/Shift.h"
 #include "sales/ui/Windows.h"
 #include "app/ui/Ulogin.h"
 #include "app/ui/Umain.h"
@@ -18,6 +19,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -361,7 +363,7 @@ TEST_F(AdminWindows, SettingsAreWrittenToSzIniAsGbkAndTakeEffectInTheSession)
     const QByteArray expected = gbk.encode(QStringLiteral(
         "[默认自定义打印报表样式]\r\n类型=样式五\r\n[打印份数]\r\n类型=3\r\n[顾客显示屏]\r\n类型=4\r\n"
         "[小票打印机]\r\n类型=ESC/POS\r\n设备=/dev/usb/lp1\r\n[钱箱接口]\r\n类型=/dev/ttyS0\r\n"
-        "[条码打印机]\r\n名称=\r\n"));
+        "[条码打印机]\r\n名称=\r\n[开班时清点备用金]\r\n类型=否\r\n"));
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(session().ReceiptStyle, QStringLiteral("样式五"));
     EXPECT_EQ(session().ReceiptCopies, QStringLiteral("3"));
@@ -384,6 +386,32 @@ TEST_F(AdminWindows, SettingsAreWrittenToSzIniAsGbkAndTakeEffectInTheSession)
     EXPECT_EQ(fresh.ReceiptStyle, QStringLiteral("样式五"));
     EXPECT_EQ(fresh.DisplayPort, QStringLiteral("4"));
     EXPECT_EQ(fresh.DrawerPort, QStringLiteral("/dev/ttyS0"));
+}
+
+// 开班时清点备用金: shown as the shop would decide it (on for a shop that keeps
+// shifts, off for a new one) without writing anything, and stored with the rest.
+TEST_F(AdminWindows, TheFloatSettingShowsTheShopsAnswerAndIsStoredWithTheOthers)
+{
+    const QString szIni = shop.file(QStringLiteral("sz.ini"));
+    auto *w = windowAs<TFxitong_shezhi>(QStringLiteral("TFxitong_shezhi"));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    EXPECT_EQ(w->CheckBox1->text(), QStringLiteral("开班时清点备用金"));
+    EXPECT_FALSE(w->CheckBox1->isChecked());   // a new shop
+    w->hide();
+    sales::Shift(shop.db()).open(QStringLiteral("admin"), QStringLiteral("100"), QDateTime::currentDateTime());
+    w->show();
+    EXPECT_TRUE(w->CheckBox1->isChecked());   // it keeps shifts
+    EXPECT_FALSE(QFile::exists(szIni));
+    w->CheckBox1->setChecked(false);
+    ASSERT_TRUE(click(w, QStringLiteral("Button1")));
+    EXPECT_EQ(h.msgs.errors, QStringList());
+    EXPECT_FALSE(sales::Shift(shop.db()).countsFloatAtOpen(szIni, false));
+    w->show();
+    EXPECT_FALSE(w->CheckBox1->isChecked());
+    w->CheckBox1->setChecked(true);
+    ASSERT_TRUE(click(w, QStringLiteral("Button1")));
+    EXPECT_TRUE(sales::Shift(shop.db()).countsFloatAtOpen(szIni, false));
 }
 
 TEST_F(AdminWindows, TheReceiptButtonOpensTheDesignerOnTheChosenStyle)

@@ -6,7 +6,12 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QAbstractProxyModel>
+#include <QCalendarWidget>
 #include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -86,4 +91,50 @@ TEST(QtTranslations, TheFileDialogNamesFoldersSizesAndDatesInChinese)
     EXPECT_EQ(rows.value(QStringLiteral("a.bin")).value(1), QStringLiteral("3.00 MB"));
     const QDateTime modified = QFileInfo(f).lastModified();
     EXPECT_EQ(rows.value(QStringLiteral("a.bin")).value(3), QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+}
+
+// What the cashier sees under a system locale of C (LANG=C.UTF-8): the calendar a
+// date field pops up names the month and the week days in Chinese, and the file
+// dialog's own labels and buttons are Chinese too. Each is drawn to a picture
+// (QV_SNAPSHOT_DIR, when set, keeps them to look at).
+TEST(QtTranslations, TheDatePopupAndTheFileDialogReadChineseOnScreen)
+{
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(installQtTranslations());
+    QTemporaryDir tmp;
+    const QString pictures = qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR") ? qEnvironmentVariable("QV_SNAPSHOT_DIR") : tmp.path();
+
+    QDateEdit date(QDate(2026, 12, 12));
+    date.setCalendarPopup(true);
+    date.resize(160, 30);
+    date.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&date));
+    QTest::mouseClick(&date, Qt::LeftButton, Qt::NoModifier, QPoint(date.width() - 8, date.height() / 2));   // the arrow
+    QCalendarWidget *calendar = date.calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 2000));
+    auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("十二月"));
+    auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    QStringList header;
+    for (int c = 0; c < days->model()->columnCount(); ++c) header << days->model()->index(0, c).data().toString();
+    EXPECT_TRUE(header.contains(QStringLiteral("周一"))) << header.join(u' ').toStdString();
+    EXPECT_FALSE(header.contains(QStringLiteral("Mon"))) << header.join(u' ').toStdString();
+    EXPECT_TRUE(calendar->window()->grab().save(QDir(pictures).filePath(QStringLiteral("date-popup.png"))));
+    date.calendarWidget()->window()->hide();
+
+    std::unique_ptr<QFileDialog> d(newFileDialog(nullptr, QStringLiteral("打开"), tmp.path(), QString()));
+    d->show();
+    QStringList shown;
+    for (const QLabel *l : d->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty()) shown << l->text();
+    for (const QAbstractButton *b : d->findChildren<QAbstractButton *>())
+        if (b->isVisible()) shown << (b->text().isEmpty() ? b->toolTip() : b->text());
+    EXPECT_TRUE(shown.contains(QStringLiteral("取消"))) << shown.join(u'|').toStdString();
+    for (const char *english : {"Look in", "File name", "Files of type", "Cancel", "Open", "Back", "Detail View", "List View"})
+        EXPECT_FALSE(shown.join(u'|').contains(QString::fromLatin1(english), Qt::CaseInsensitive))
+            << english << ": " << shown.join(u'|').toStdString();
+    EXPECT_TRUE(d->grab().save(QDir(pictures).filePath(QStringLiteral("file-dialog.png"))));
 }

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -181,6 +183,43 @@ TEST_P(CheckoutWindow, AWholeSaleByKeyboard)
 
 // The customer sees the cart's total on the pole display after every scan: the
 // display's bytes, read back from a pseudo-terminal standing in for its port.
+// The cart numbers its lines (序号, first) and shows a long name whole.
+TEST_P(CheckoutWindow, TheCartNumbersItsLinesAndShowsALongNameWhole)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    asCashier();
+    const QString longName = S("加厚加绒秋冬款男士长袖格子休闲衬衫（修身版）");
+    exec(shop.db(), S("update 商品列表 set 商品名称=:n where id=:id"), {{S("n"), longName}, {S("id"), g.pants}});
+    Harness h;
+    h.modal.on(S("TFxiaoshou_fukuan"), [&](QDialog &w) {
+        w.resize(1024, 700);
+        for (const QString &code : {Shop::barcode(g.shirt, S("M"), S("黑")), Shop::barcode(g.pants, S("M"), S("黑")),
+                                    Shop::barcode(g.shirt, S("L"), S("白"))})
+            type(&w, "Edit1", code.toUtf8().constData());
+        auto *cart = child<QTableView>(&w, S("DBGridEh1"));
+        QAbstractItemModel *m = cart->model();
+        QHeaderView *head = cart->horizontalHeader();
+        QStringList shown;   // the visible titles, left to right
+        for (int v = 0; v < head->count(); ++v)
+            if (!head->isSectionHidden(head->logicalIndex(v)))
+                shown << m->headerData(head->logicalIndex(v), Qt::Horizontal).toString();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), S("序号"));
+        EXPECT_EQ(shown.value(2), S("商品名称"));
+        const int number = head->logicalIndex(0), name = head->logicalIndex(2);
+        ASSERT_EQ(m->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(m->index(r, number).data().toString(), QString::number(r + 1));
+        EXPECT_EQ(m->index(1, name).data().toString(), longName);
+        EXPECT_GE(cart->columnWidth(name), cart->fontMetrics().horizontalAdvance(longName));
+        if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR"))
+            w.grab().save(qEnvironmentVariable("QV_SNAPSHOT_DIR") + QStringLiteral("/checkout-cart.png"));
+    });
+    openWindow(S("TFxiaoshou_fukuan"));
+    EXPECT_EQ(h.msgs.errors, QStringList());
+}
+
 TEST_P(CheckoutWindow, ThePoleDisplayShowsTheTotalAfterEachScan)
 {
     QV_REQUIRE_ENGINE(GetParam());

@@ -3,6 +3,7 @@
 #include "customers/ui/Ukehu_list.h"
 #include "member_test_support.h"
 #include "app/Notices.h"
+#include "app/Session.h"
 #include "ui/RecordList.h"
 
 #include <QCheckBox>
@@ -271,6 +272,31 @@ TEST_F(MemberWindows, RechargeShowsTheNewBalanceAndWithoutAMemberWritesNothing)
     });
     EXPECT_EQ(rows(shop.db(), s("select 帐户余额 from 零售会员")), QStringList{s("170.5")});
     EXPECT_EQ(rows(shop.db(), s("select id from 充值记录")).size(), 1);
+}
+
+// A top-up records who took it and how: cash unless the cashier picks the card, so
+// the shift close counts only the cash that went into the drawer.
+TEST_F(MemberWindows, RechargeRecordsTheOperatorAndTheWayItWasPaid)
+{
+    session().CurrentUser = s("收银员");
+    addMember(shop.db(), {{s("客户姓名"), s("张三")}, {s("手工编码"), s("A1")}});
+    withList(s("Tkehu_list"), [&](QDialog &w) {
+        select(w, s("张三"));
+        for (const auto &[amount, payment] : {std::pair{"30", ""}, std::pair{"20", "信用卡"}}) {
+            h.modal.on(s("TFzhanghu_chongzhi"), [&](QDialog &d) {
+                auto *pay = child<QComboBox>(&d, s("ComboBox1"));
+                EXPECT_EQ(pay->currentText(), s("现金"));   // each time the dialog opens
+                EXPECT_EQ(pay->count(), 2);
+                if (*payment) pay->setCurrentText(s(payment));
+                edit(&d, "Edit7")->setText(s(amount));
+                ASSERT_TRUE(click(&d, s("Button1")));
+            });
+            ASSERT_TRUE(click(&w, s("Button8")));
+        }
+    });
+    EXPECT_EQ(h.msgs.errors, QStringList());
+    EXPECT_EQ(rows(shop.db(), s("select 充值金额,付款方式,操作员,coalesce(交班编号,'') from 充值记录 order by id")),
+              (QStringList{s("30|现金|收银员|"), s("20|信用卡|收银员|")}));
 }
 
 TEST_F(MemberWindows, ExportWritesTheShownMembersReadBackBySecondReader)

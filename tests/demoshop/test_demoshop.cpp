@@ -182,6 +182,28 @@ TEST_P(DemoShopOnEngines, StoresAgreeBarcodesComposeAndSalesAddUp)
         for (int i = 0; i < numbers.size(); ++i)
             EXPECT_EQ(numbers[i].toInt(), i + 1) << day.toStdString();
 
+    // The wholesale lines are written as the wholesale posting writes them: of kind
+    // 批发, with the unit price and the line's amount, which add up to the bill.
+    {
+        std::map<QString, Money> billSums;
+        Query q(db);
+        q.exec(q_("select * from 批发明细表"));
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            EXPECT_EQ(q.text(q_("单据类型")), q_("批发"));
+            EXPECT_GT(q.money(q_("进价")), Money());
+            EXPECT_EQ(q.money(q_("金额")), q.money(q_("进价")) * q.money(q_("数量")));
+            billSums[q.text(q_("单据编号"))] += q.money(q_("金额"));
+        }
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(int(billSums.size()), wholesale);
+        for (const auto &[number, sum] : billSums) {
+            ASSERT_TRUE(lineSums.count(number)) << number.toStdString();
+            EXPECT_EQ(sum, lineSums.at(number)) << number.toStdString();
+        }
+    }
+
     // Today's sales are found as the takings find them: between today and tomorrow.
     {
         Query q(db);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "checkout/CheckoutFixture.h"
+#include "customers/Members.h"
 #include "sales/Cart.h"
 #include "sales/SalePosting.h"
 #include "sales/Shift.h"
+#include "sales/Wholesale.h"
+#include "stock/StockOutEntry.h"
 
 #include <QDateTime>
 #include <QString>
@@ -97,6 +100,28 @@ struct CashierShift {
         giveBack = s.giveBack(cashSale, "99", at(kCashier, 14));
     }
 };
+
+// A wholesale of `pieces` shirts (M, 黑) at `price` to the customer 甲客户, of which
+// the customer pays `paid` at once; returns its number.
+inline QString wholesale(Database &db, Database &temp, const Shop &shop, int pieces, const char *price, const char *paid,
+                         const PostingContext &ctx)
+{
+    if (count(db, S("select count(*) from 批发客户资料 where 客户名称='甲客户'")) == 0)
+        exec(db, S("insert into 批发客户资料 (客户名称,我方应收金额) values ('甲客户',0)"));
+    const stockout::Article shirt{shop.shirt, S("衬衫"), S("A01"), S("衬衣类"), S("总仓")};
+    SizeColourGrid grid = SizeColourGrid::forArticle(db, shop.shirt);
+    grid.place(S("M"), S("黑"), QString::number(pieces));
+    const QString key = stockout::confirm(db, temp, shirt, grid);
+    exec(temp, S("update 出库临时表 set 单价=:p,金额=数量*:p where 临时码=:k"), {{S("p"), S(price)}, {S("k"), key}});
+    return Wholesale(db, temp).post({ctx.moment.date(), S("总仓"), S("甲客户"), S(paid), S("小李")}, ctx).number;
+}
+
+// A top-up of member 12's stored value taken by `op`.
+inline void topUp(Database &db, const char *amount, const char *payment, const PostingContext &ctx)
+{
+    const qint64 member = count(db, S("select id from 零售会员 where 手工编码='12'"));
+    members::recharge(db, member, S(amount), ctx.moment, ctx.operatorName, S(payment));
+}
 
 inline QString handedOver(Database &db, const QString &sale)
 {

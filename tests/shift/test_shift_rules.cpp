@@ -36,12 +36,12 @@ TEST_P(ShiftRules, CloseHandsOverTheCashiersSalesPerTenderOnce)
     const OpenShift opened = shift.open(kCashier, S("200"), at(kCashier, 8).moment);
     EXPECT_TRUE(shift.isOpen(kCashier));
     const CashierShift sold(seller);
-    // What a close must leave alone: another cashier's sale, the cashier's wholesale,
-    // and a sale handed over before.
+    // What a close must leave alone: another cashier's sale and wholesale, and a sale
+    // handed over before.
     const QString others = seller.sell(Seller::cash(), "10", "1", at(S("另一位"), 9));
     exec(shop.db(), S("insert into 销售总表 (销售单号,销售辅助单号,销售类型,操作员,日期时间,现金收入,折后金额,交班完毕) "
                       "values ('PF202612120001','202612120001','批发',:op,:t,500,500,'否')"),
-         {{S("op"), kCashier}, {S("t"), at(kCashier, 9).moment}});
+         {{S("op"), S("另一位")}, {S("t"), at(kCashier, 9).moment}});
     const QString old = seller.sell(Seller::cash(), "7", "1", at(kCashier, 7));
     exec(shop.db(), S("update 销售总表 set 交班完毕='是' where 销售单号=:n"), {{S("n"), old}});
 
@@ -237,6 +237,35 @@ TEST_P(ShiftRules, OnlyWhatTheCashierSawIsHandedOverAndNothingTwice)
 // Two tills close the same cashier's sales at the same moment, each through its own
 // connection: every header lands in exactly one shift and the shifts' totals add up
 // to the sales, whichever till wins.
+// Cash top-ups are handed over like headers: a shift of top-ups alone can close,
+// and one taken after the cashier looked waits for the next close.
+TEST_P(ShiftRules, CashTopUpsAreHandedOverOnceAndOnlyThoseSeen)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Shop g(shop.db());
+    Shift shift(shop.db());
+    topUp(shop.db(), "50", "现金", at(kCashier, 9));
+    topUp(shop.db(), "-20", "现金", at(kCashier, 9, 30));   // paid back from the drawer
+    const ShiftSummary seen = shift.summary(kCashier);
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(seen.totals.topUps, 2);
+    EXPECT_EQ(seen.expectedCash(), M("30"));
+    EXPECT_EQ(seen.openedAt, at(kCashier, 9).moment);
+    topUp(shop.db(), "40", "现金", at(kCashier, 10));   // after the cashier looked
+
+    const ShiftRecord closed = shift.close(seen, S("30"), at(kCashier, 18));
+    EXPECT_EQ(closed.totals.topUps, 2);
+    EXPECT_EQ(closed.totals.topUpCash, M("30"));
+    EXPECT_EQ(closed.difference, Money());
+    const ShiftSummary next = shift.summary(kCashier);
+    EXPECT_EQ(next.totals.topUps, 1);
+    EXPECT_EQ(next.totals.topUpCash, M("40"));
+    // A close from the same stale look finds its top-ups taken and stores nothing.
+    EXPECT_THROW(shift.close(seen, S("30"), at(kCashier, 19)), InputError);
+    EXPECT_EQ(closedShifts(shop.db()), 1);
+}
+
 TEST_P(ShiftRules, TwoClosesAtOnceNeverShareAHeader)
 {
     QV_REQUIRE_ENGINE(GetParam());

@@ -140,6 +140,57 @@ TEST_P(StockInWindows, AReceiptByGridAndByScanningIsPostedWithTheSuppliersPayabl
     EXPECT_EQ(s.tempRows(QStringLiteral("入库尺码临时表")), 0);
 }
 
+// The breakdown beside the lines shows a line of many sizes whole: every size and
+// the 合计 column can be brought into view (scrolling where the window is narrow).
+TEST_P(StockInWindows, TheBreakdownShowsEverySizeAndTheTotalColumn)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    Shop s(GetParam());
+    const QStringList more = {QStringLiteral("XL"), QStringLiteral("XXL"), QStringLiteral("3XL"), QStringLiteral("4XL"),
+                              QStringLiteral("5XL"), QStringLiteral("6XL"), zh(u"均码")};
+    Query add(s.db());
+    add.prepare(QStringLiteral("insert into 商品尺码 (尺码规则,尺码,排序编号) values ('上衣',:s,:n)"));
+    for (int i = 0; i < more.size(); ++i) add.bind(QStringLiteral("s"), more[i]).bind(QStringLiteral("n"), 4 + i).exec();
+    Harness h;
+    auto *w = windowAs<TFcaigou_jinhuo>(QStringLiteral("TFcaigou_jinhuo"));
+    ASSERT_NE(w, nullptr);
+    h.modal.on(QStringLiteral("TFcaigou_jinhuo"), [&](QDialog &d) {
+        d.resize(1024, 640);
+        pickWithGrid(h, QStringLiteral("CS01"), {{QStringLiteral("S"), zh(u"红"), QStringLiteral("3")},
+                                                  {QStringLiteral("6XL"), zh(u"黑"), QStringLiteral("12345")},
+                                                  {zh(u"均码"), zh(u"黑"), QStringLiteral("2")}});
+        ASSERT_TRUE(click(&d, QStringLiteral("Button1")));
+        ASSERT_EQ(w->ADOQuery1().rowCount(), 1);
+        auto *lines = child<QTableView>(&d, QStringLiteral("DBGridEh1"));
+        Q_EMIT lines->clicked(w->ADOQuery1().index(0, 0));
+        QCoreApplication::processEvents();
+        auto *grid = child<SizeColourGridView>(&d, QStringLiteral("StringGrid1"));
+        const int columns = grid->model()->columnCount();
+        ASSERT_EQ(columns, 1 + 10 + 1);   // colours, ten sizes, 合计
+        EXPECT_EQ(grid->model()->index(0, columns - 1).data().toString(), QStringLiteral("合计"));
+        EXPECT_EQ(grid->model()->index(2, columns - 1).data().toString(), QStringLiteral("12347"));
+        if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR"))
+            d.grab().save(qEnvironmentVariable("QV_SNAPSHOT_DIR") + QStringLiteral("/receipt-breakdown.png"));
+        // Each column wide enough for its text; in a window of 1024 the whole breakdown shows.
+        int width = 0;
+        for (int c = 0; c < columns; ++c) {
+            width += grid->columnWidth(c);
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(grid->model()->index(r, c).data().toString()))
+                    << r << "," << c;
+        }
+        EXPECT_GE(grid->viewport()->width(), width);
+        // A narrow window: the breakdown scrolls to its 合计 column.
+        d.resize(640, 480);
+        Q_EMIT lines->clicked(w->ADOQuery1().index(0, 0));
+        QCoreApplication::processEvents();
+        EXPECT_LT(grid->viewport()->width(), width);
+        grid->scrollTo(grid->model()->index(0, columns - 1));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, columns - 1)).center()));
+    });
+    openWindow(QStringLiteral("TFcaigou_jinhuo"));
+}
+
 TEST_P(StockInWindows, SavingWithoutSupplierOrLinesIsRefusedAndTheWindowStaysOpen)
 {
     QV_REQUIRE_ENGINE(GetParam());

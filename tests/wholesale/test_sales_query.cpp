@@ -1,5 +1,6 @@
 #include "WholesaleFixture.h"
 #include "sales/SalesQuery.h"
+#include "sales/Wholesale.h"
 #include "support/TestShop.h"
 #include "ui/RecordList.h"
 
@@ -169,6 +170,42 @@ TEST_P(SalesQueryTest, TheWholesalePageListsBillsLinesAndSumsWithABoundNameFilte
     EXPECT_EQ(shown(db, salesquery::wholesaleSummary(f), QStringLiteral("总金额")), QStringList{QStringLiteral("10")});
     salesquery::WholesaleFilter other{day.addDays(1), QDate::currentDate(), std::nullopt};
     EXPECT_EQ(shown(db, salesquery::wholesaleBills(other), QStringLiteral("销售单号")), QStringList{});
+}
+
+// The 汇总表 sums lines of both formats: the lines a wholesale writes now (单据类型
+// 批发, with their amount) and older ones (采购入库, 进价 and 金额 0), whose amount
+// is that of the bill's sale lines of the article (by name when they lack it).
+TEST_P(SalesQueryTest, TheWholesaleSummaryIsRightForLinesOfBothFormats)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    const QDate day = QDate::currentDate().addDays(-3);
+    addCustomer(db, QStringLiteral("乙客户"), QStringLiteral("0"));
+    enterLine(db, shop.temp(), shirtIn(g.shirt), {{QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("2")}}, QStringLiteral("120"));
+    Wholesale(db, shop.temp()).post({day, QStringLiteral("总仓"), QStringLiteral("乙客户"), QStringLiteral("0"), QString()},
+                                    at(QDateTime(day, QTime(10, 0))));
+    // An older bill: two shirts at 90 and a coat at 300 whose sale line has no article.
+    addSale(db, QStringLiteral("PF20200101"), QDateTime(day, QTime(11, 0)), QString(), QString(), QStringLiteral("0"),
+            {{QStringLiteral("衬衫"), QStringLiteral("b1"), 1, QStringLiteral("90"), g.shirt},
+             {QStringLiteral("衬衫"), QStringLiteral("b2"), 1, QStringLiteral("90"), g.shirt},
+             {QStringLiteral("大衣"), QStringLiteral("b3"), 1, QStringLiteral("300")}},
+            QStringLiteral("批发"));
+    for (const auto &[name, article, qty] : {std::tuple{"衬衫", g.shirt, 2}, std::tuple{"大衣", g.coat, 1}})
+        exec(db, QStringLiteral("insert into 批发明细表 (填表日期,单据编号,单据类型,商品名称,商品编码,数量,进价,金额) "
+                                "values (:d,'PF20200101','采购入库',:n,:a,:q,0,0)"),
+             {{QStringLiteral("d"), day}, {QStringLiteral("n"), QString::fromUtf8(name)}, {QStringLiteral("a"), article},
+              {QStringLiteral("q"), qty}});
+    const salesquery::WholesaleFilter f{day, day, std::nullopt};
+    const QStringList names = shown(db, salesquery::wholesaleSummary(f), QStringLiteral("商品名称"));
+    const QStringList qty = shown(db, salesquery::wholesaleSummary(f), QStringLiteral("数量"));
+    const QStringList totals = shown(db, salesquery::wholesaleSummary(f), QStringLiteral("总金额"));
+    ASSERT_EQ(names.size(), 2);
+    QStringList rows;
+    for (int i = 0; i < names.size(); ++i) rows << names[i] + u':' + qty.value(i) + u':' + totals.value(i);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("大衣:1:300"), QStringLiteral("衬衫:4:420")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesQueryTest, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -3,7 +3,9 @@
 #include "admin/SystemSettings.h"
 #include "app/PrintQueues.h"
 #include "app/Session.h"
+#include "app/Udm.h"
 #include "sales/Receipt.h"
+#include "sales/Shift.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -11,6 +13,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -102,6 +105,14 @@ TFxitong_shezhi::TFxitong_shezhi(QWidget *parent) : QDialog(parent)
     dl->addStretch(1);
     outer->addWidget(displayBox);
 
+    auto *shiftBox = new QGroupBox(QStringLiteral("交班"), this);
+    auto *shl = new QVBoxLayout(shiftBox);
+    CheckBox1 = controls::named<QCheckBox>(shiftBox, QStringLiteral("CheckBox1"));
+    CheckBox1->setText(QStringLiteral("开班时清点备用金"));
+    shl->addWidget(CheckBox1);
+    shl->addWidget(new QLabel(QStringLiteral("不清点时收银直接收款，交班从备用金0开始计算"), shiftBox));
+    outer->addWidget(shiftBox);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Button1 = controls::button(this, QStringLiteral("Button1"), QStringLiteral("确定"));
@@ -154,6 +165,10 @@ void TFxitong_shezhi::FormShow()
     listPrintQueues();
     choose(ComboBox3, v.printerType == QStringLiteral("系统打印机") ? v.printerDevice : QString());
     choose(ComboBox4, v.labelPrinter);
+    // Shown as the checkout would decide it; stored with the other settings.
+    bool countFloat = v.countFloat;
+    if (DM) guarded([&] { countFloat = sales::Shift(DM->ADOConnection1).countsFloatAtOpen(paths().shopFile(kSzIni), false); });
+    CheckBox1->setChecked(countFloat);
     Button1->setFocus();
 }
 
@@ -228,6 +243,7 @@ void TFxitong_shezhi::Button1Click()
     v.printerDevice = Edit1->text();
     v.drawerPort = Edit2->text();
     v.labelPrinter = ComboBox4->currentData().toString();
+    v.countFloat = CheckBox1->isChecked();
     QString error;
     if (!admin::storeSettings(paths().shopFile(kSzIni), v, session(), &error)) {
         messages().error(error);

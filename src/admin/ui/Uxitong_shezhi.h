@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,7 @@ public:
     QLineEdit *Edit2;          // cash drawer device
     QComboBox *ComboBox3;      // the system's print queues, for the receipt printer (fills Edit1)
     QComboBox *ComboBox4;      // label printer: "" (the default printer) or a print queue
+    QCheckBox *CheckBox1;      // 开班时清点备用金
     QPushButton *Button44, *Button1, *Button2;
     QPushButton *Button3;      // 打印测试页: a short receipt on the printer as set in the window
 

@@ -6,7 +6,7 @@
 
 namespace schema {
 
-const char *const kSchemaVersion = "201306010072";
+const char *const kSchemaVersion = "201306010083";
 
 namespace {
 
@@ -44,7 +44,7 @@ const char *const kMain[] = {
     "库存总表: id A, 商品编码 I, 库房名称 T, 商品名称 T, 货号 T, 数量 N; unique 商品编码+库房名称, index 库房名称+商品编码, index 货号",
     "库存尺码表: id A, 商品编码 I, 库房名称 T, 商品尺码 T, 颜色 T, 数量 N, 商品名称 T, 商品条码 T, 货号 T; unique 商品编码+库房名称+商品尺码+颜色, index 库房名称+商品编码, index 商品条码, index 货号",
     // Purchase documents
-    "出库入库总表: id A, 单据编号 T, 货单辅助编号 T, 单据类型 T, 填表日期 D, 库房名称 T, 供货商 T, 应付货款 C, 实付货款 C, 经手员工 T, 备注 T; unique 单据编号, index 货单辅助编号, index 填表日期, index 供货商+填表日期",
+    "出库入库总表: id A, 单据编号 T, 货单辅助编号 T, 单据类型 T, 填表日期 D, 库房名称 T, 供货商 T, 应付货款 C, 实付货款 C, 经手员工 T, 备注 T, 录入时间 D; unique 单据编号, index 货单辅助编号, index 填表日期, index 供货商+填表日期",
     "出库入库明细表: id A, 单据编号 T, 填表日期 D, 库房名称 T, 经手员工 T, 单据类型 T, 商品编码 I, 商品名称 T, 货号 T, 数量 N, 进价 C, 金额 C, 临时码 T; index 单据编号, index 商品编码, index 临时码",
     "入库尺码明细表: id A, 单据编号 T, 商品编码 I, 尺码 T, 颜色 T, 数量 N, 临时码 T, 货号 T, 商品名称 T, 商品条码 T; index 单据编号, index 商品编码, index 临时码",
     // Stock transfers between warehouses: one header per transfer, one line per
@@ -59,11 +59,11 @@ const char *const kMain[] = {
     "销售明细表: 编号 A, 销售单号 T, 日期时间 D, 销售类型 T, 操作员 T, 品名 T, 条形码 T, 商品类别 T, 尺码 T, 颜色 T, 计量单位 T, 销售价 C, 打折 N, 数量 N, 可退数量 N, 金额合计 C, 利润 C, 导购员 T, 会员卡号 T, 商品编码 I, 原销售单号 T; index 销售单号, index 日期时间, index 条形码, index 商品编码, index 原销售单号",
     "批发明细表: id A, 单据编号 T, 填表日期 D, 库房名称 T, 经手员工 T, 单据类型 T, 商品编码 I, 商品名称 T, 货号 T, 数量 N, 进价 C, 金额 C; index 单据编号, index 填表日期, index 商品编码",
     // Shift closes: one row per shift of an operator, open until 交班时间 is set
-    "交班记录: id A, 交班编号 T, 操作员 T, 开班时间 D, 交班时间 D, 备用金 C, 现金收入 C, 现金退款 C, 储值支付 C, 信用卡收取 C, 代金卷 C, 签单金额 C, 销售金额 C, 销售笔数 I, 退货笔数 I, 应有现金 C, 实点现金 C, 差额 C; unique 交班编号, index 操作员+交班时间, index 交班时间",
+    "交班记录: id A, 交班编号 T, 操作员 T, 开班时间 D, 交班时间 D, 备用金 C, 现金收入 C, 现金退款 C, 储值支付 C, 信用卡收取 C, 代金卷 C, 签单金额 C, 销售金额 C, 销售笔数 I, 退货笔数 I, 批发笔数 I, 批发实付 C, 充值笔数 I, 充值现金 C, 应有现金 C, 实点现金 C, 差额 C; unique 交班编号, index 操作员+交班时间, index 交班时间",
     // Money paid to suppliers (付款单) and received from wholesale customers (收款单)
     "收付款单: id A, 单据编号 T, 单据类型 T, 日期 D, 往来单位 T, 金额 C, 付款方式 T, 经手员工 T, 备注 T, 操作员 T, 录入时间 D; unique 单据编号, index 往来单位+日期, index 日期",
     // Histories
-    "充值记录: id A, 客户编号 I, 客户姓名 T, 客户类型 T, 客户地区 T, 联系电话 T, 充值前余额 C, 充值金额 C, 充值后余额 C, 充值时间 D; index 客户编号, index 充值时间",
+    "充值记录: id A, 客户编号 I, 客户姓名 T, 客户类型 T, 客户地区 T, 联系电话 T, 充值前余额 C, 充值金额 C, 充值后余额 C, 充值时间 D, 操作员 T, 付款方式 T, 交班编号 T; index 客户编号, index 充值时间, index 交班编号",
     "积分兑换记录: id A, 客户编号 I, 客户姓名 T, 兑换日期 D, 兑换礼品 T, 兑换积分 N, 备注 T; index 客户编号",
     // SMS outbox
     "fasongneirong: zdid A, shouji T, neirong T, xingming T, fssj D, fasongwanbi B, zt T, rdsj D; index fasongwanbi+zdid",

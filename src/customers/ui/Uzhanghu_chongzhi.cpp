@@ -1,11 +1,13 @@
 #include "customers/ui/Uzhanghu_chongzhi.h"
 
+#include "app/Session.h"
 #include "app/Udm.h"
 #include "customers/Members.h"
 #include "documents/Posting.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +44,11 @@ TFzhanghu_chongzhi::TFzhanghu_chongzhi(QWidget *parent) : QDialog(parent)
     Label5 = new QLabel(QStringLiteral("帐户充值"), this);
     Label5->setObjectName(QStringLiteral("Label5"));
     form->addRow(Label5, Edit7);
+    // How the member paid: cash goes into the drawer and is counted by the shift close.
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(members::rechargePayments());
+    form->addRow(QStringLiteral("付款方式"), ComboBox1);
     outer->addLayout(form);
     outer->addStretch(1);
     auto *buttons = new QHBoxLayout;
@@ -73,6 +80,7 @@ void TFzhanghu_chongzhi::FormShow()
     setWindowTitle(ModeText);
     Label5->setText(QStringLiteral("帐户充值"));
     Button1->setText(QStringLiteral("充值"));
+    ComboBox1->setCurrentIndex(0);
     Edit7->setFocus();
     Edit7->selectAll();
 }
@@ -83,7 +91,7 @@ void TFzhanghu_chongzhi::Button1Click()
     guarded([&] {
         try {
             members::recharge(DM->ADOConnection1, Edit8->text().trimmed(), Edit7->text().trimmed(),
-                              QDateTime::currentDateTime());
+                              QDateTime::currentDateTime(), session().CurrentUser, ComboBox1->currentText());
             done = true;
         } catch (const InputError &e) {
             messages().error(e.text());

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +17,7 @@ public:
     QString ModeText = QStringLiteral("帐户充值");
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
     QLabel *Label5;
+    QComboBox *ComboBox1;   // 付款方式: 现金 (default) or 信用卡
     QPushButton *Button1, *Button2;
 
 public Q_SLOTS:

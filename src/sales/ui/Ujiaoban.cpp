@@ -43,25 +43,32 @@ TFjiaoban::TFjiaoban(QWidget *parent) : QDialog(parent)
     // The close.
     auto *close = named<QWidget>(PageControl1, QStringLiteral("TabSheet1"));
     auto *cv = new QVBoxLayout(close);
-    auto *box = new QGroupBox(QStringLiteral("本班未交班的销售"), close);
+    auto *box = new QGroupBox(QStringLiteral("本班未交班的销售和现金"), close);
     auto *grid = new QGridLayout(box);
-    QLineEdit **fields[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8,
-                            &Edit9, &Edit10, &Edit11, &Edit12, &Edit13, &Edit14, &Edit15};
-    const QStringList labels = {QStringLiteral("收银员："), QStringLiteral("开班时间："), QStringLiteral("销售笔数："),
-                                QStringLiteral("退货笔数："), QStringLiteral("销售合计："), QStringLiteral("现金收入："),
-                                QStringLiteral("现金退款："), QStringLiteral("储值支付："), QStringLiteral("信用卡："),
-                                QStringLiteral("代金卷："), QStringLiteral("签单："), QStringLiteral("备用金："),
-                                QStringLiteral("应有现金："), QStringLiteral("实点现金："), QStringLiteral("差额：")};
-    for (int i = 0; i < 15; ++i) {
-        QLineEdit *e = named<QLineEdit>(box, QStringLiteral("Edit%1").arg(i + 1));
-        e->setReadOnly(i != 13);
-        *fields[i] = e;
-        // Two columns: the shift and its tenders on the left, the drawer on the right.
-        const bool drawer = i >= 11;
-        const int row = drawer ? i - 11 : i;
-        const int col = drawer ? 2 : 0;
-        grid->addWidget(new QLabel(labels[i], box), row, col);
-        grid->addWidget(e, row, col + 1);
+    // Two columns: the shift and its tenders on the left, the drawer on the right
+    // (the cash it took besides retail first).
+    struct Field {
+        QLineEdit **edit;
+        const char *label;
+        int row, col;
+    };
+    const Field fields[] = {
+        {&Edit1, "收银员：", 0, 0},   {&Edit2, "开班时间：", 1, 0}, {&Edit3, "销售笔数：", 2, 0},
+        {&Edit4, "退货笔数：", 3, 0}, {&Edit5, "销售合计：", 4, 0}, {&Edit6, "现金收入：", 5, 0},
+        {&Edit7, "现金退款：", 6, 0}, {&Edit8, "储值支付：", 7, 0}, {&Edit9, "信用卡：", 8, 0},
+        {&Edit10, "代金卷：", 9, 0},  {&Edit11, "签单：", 10, 0},   {&Edit16, "批发实付：", 0, 2},
+        {&Edit17, "充值现金：", 1, 2}, {&Edit12, "备用金：", 2, 2},  {&Edit13, "应有现金：", 3, 2},
+        {&Edit14, "实点现金：", 4, 2}, {&Edit15, "差额：", 5, 2}};
+    for (const Field &f : fields) {
+        *f.edit = new QLineEdit(box);
+        grid->addWidget(new QLabel(QString::fromUtf8(f.label), box), f.row, f.col);
+        grid->addWidget(*f.edit, f.row, f.col + 1);
+    }
+    const QList<QLineEdit *> all = {Edit1,  Edit2,  Edit3,  Edit4,  Edit5,  Edit6,  Edit7,  Edit8, Edit9,
+                                    Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16, Edit17};
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        all[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        all[i]->setReadOnly(all[i] != Edit14);   // only the count is typed
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -106,7 +113,8 @@ TFjiaoban::TFjiaoban(QWidget *parent) : QDialog(parent)
                                   QStringLiteral("交班时间"), QStringLiteral("销售笔数"), QStringLiteral("退货笔数"),
                                   QStringLiteral("销售金额"), QStringLiteral("现金收入"), QStringLiteral("现金退款"),
                                   QStringLiteral("储值支付"), QStringLiteral("信用卡收取"), QStringLiteral("代金卷"),
-                                  QStringLiteral("签单金额"), QStringLiteral("备用金"), QStringLiteral("应有现金"),
+                                  QStringLiteral("签单金额"), QStringLiteral("批发笔数"), QStringLiteral("批发实付"),
+                                  QStringLiteral("充值笔数"), QStringLiteral("充值现金"), QStringLiteral("备用金"), QStringLiteral("应有现金"),
                                   QStringLiteral("实点现金"), QStringLiteral("差额")});
 
     connect(Button1, &QPushButton::clicked, this, &TFjiaoban::Button1Click);
@@ -127,6 +135,9 @@ void TFjiaoban::FormShow()
 {
     PageControl1->setCurrentIndex(0);
     Edit14->clear();
+    // A close stores a shift: whether shifts count their float is decided before the
+    // first one is stored (a shop with shifts counts it).
+    guarded([&] { sales::Shift(DM->ADOConnection1).countsFloatAtOpen(paths().shopFile(QStringLiteral("sz.ini")), true); });
     loadSummary();
     loadHistory();
     Edit14->setFocus();
@@ -135,7 +146,8 @@ void TFjiaoban::FormShow()
 void TFjiaoban::loadSummary()
 {
     summary_.reset();
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit15})
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12, Edit13,
+                         Edit15, Edit16, Edit17})
         e->clear();
     Edit1->setText(session().CurrentUser);
     guarded([&] { summary_ = sales::Shift(DM->ADOConnection1).summary(session().CurrentUser); });
@@ -153,6 +165,8 @@ void TFjiaoban::loadSummary()
     Edit9->setText(t.creditCard.toString());
     Edit10->setText(t.voucher.toString());
     Edit11->setText(t.onAccount.toString());
+    Edit16->setText(t.wholesaleCash.toString());
+    Edit17->setText(t.topUpCash.toString());
     Edit12->setText(s.openingFloat.toString());
     Edit13->setText(s.expectedCash().toString());
     Edit14Change();

@@ -26,9 +26,10 @@ public:
     QTabWidget *PageControl1;
     // Edit1 收银员, Edit2 开班时间, Edit3 销售笔数, Edit4 退货笔数, Edit5 销售合计,
     // Edit6 现金收入, Edit7 现金退款, Edit8 储值支付, Edit9 信用卡, Edit10 代金卷,
-    // Edit11 签单, Edit12 备用金, Edit13 应有现金, Edit14 实点现金 (typed), Edit15 差额.
+    // Edit11 签单, Edit12 备用金, Edit13 应有现金, Edit14 实点现金 (typed), Edit15 差额,
+    // Edit16 批发实付, Edit17 充值现金.
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11, *Edit12,
-        *Edit13, *Edit14, *Edit15;
+        *Edit13, *Edit14, *Edit15, *Edit16, *Edit17;
     QCheckBox *cb1;          // 打印交班单
     QPushButton *Button1;    // 确认交班
     QPushButton *Button2;    // 关闭

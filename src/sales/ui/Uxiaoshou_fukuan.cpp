@@ -32,7 +32,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +46,26 @@ namespace {
 
 bool isEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 bool keypad(const QKeyEvent *e) { return e->modifiers() & Qt::KeypadModifier; }
+
+} // namespace
+
+namespace {
+
+// The cart's lines with their position: 序号 is the line's place in the cart (1, 2, ...),
+// never stored, so it follows the lines as they are added and deleted.
+const char kCartStatement[] = "select 0 as 序号, * from 销售临时表 order by id";
+
+class CartList : public RecordList {
+public:
+    CartList(Database &temp, QObject *parent) : RecordList(temp, QStringLiteral("销售临时表"), parent) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (index.isValid() && (role == Qt::DisplayRole || role == Qt::EditRole)
+            && index.column() == columnIndex(QStringLiteral("序号")))
+            return index.row() + 1;
+        return RecordList::data(index, role);
+    }
+};
 
 } // namespace
 
@@ -151,12 +170,12 @@ TFxiaoshou_fukuan::TFxiaoshou_fukuan(QWidget *parent) : QDialog(parent)
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(p)); });
 
-    ADOQuery1 = new RecordList(DM->ADOtemp, QStringLiteral("销售临时表"), this);
-    ADOQuery1->load(QStringLiteral("select * from 销售临时表 order by id"));
+    ADOQuery1 = new CartList(DM->ADOtemp, this);
+    ADOQuery1->load(QString::fromUtf8(kCartStatement));
     ADOQuery1->setTitle(QStringLiteral("单价"), QStringLiteral("原价"));
     ADOQuery1->setTitle(QStringLiteral("销售价"), QStringLiteral("售价"));
     ADOQuery1->setTitle(QStringLiteral("折扣率"), QStringLiteral("打折%"));
-    ADOQuery1->attach(DBGridEh1, {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单价"),
+    ADOQuery1->attach(DBGridEh1, {QStringLiteral("序号"), QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单价"),
                                   QStringLiteral("数量"), QStringLiteral("销售价"), QStringLiteral("折扣率"),
                                   QStringLiteral("金额合计"), QStringLiteral("尺码"), QStringLiteral("颜色")});
 
@@ -223,8 +242,14 @@ void TFxiaoshou_fukuan::FormShow()
 void TFxiaoshou_fukuan::reloadCart(qint64 currentRowId)
 {
     const qint64 keep = currentRowId ? currentRowId : currentLine();
-    ADOQuery1->load(QStringLiteral("select * from 销售临时表 order by id"));
+    ADOQuery1->load(QString::fromUtf8(kCartStatement));
     ADOQuery1->fetchAll();
+    // A long name is shown whole: its column widens to what the lines need (never narrower).
+    if (const int name = ADOQuery1->columnIndex(QStringLiteral("商品名称")); name >= 0) {
+        const int had = DBGridEh1->columnWidth(name);
+        DBGridEh1->resizeColumnToContents(name);
+        if (DBGridEh1->columnWidth(name) < had) DBGridEh1->setColumnWidth(name, had);
+    }
     int row = ADOQuery1->rowCount() - 1;
     for (int r = 0; keep && r < ADOQuery1->rowCount(); ++r)
         if (ADOQuery1->value(r, QStringLiteral("id")).toLongLong() == keep) row = r;
@@ -542,9 +567,15 @@ bool TFxiaoshou_fukuan::ensureShiftOpen()
     if (!Session::granted(session().RightsGroup4, 5)) return true;
     auto *ask = windowAs<TFkaiban>(QStringLiteral("TFkaiban"));
     if (!ask) return true;
-    bool open = false;
-    if (!guarded([&] { open = sales::Shift(DM->ADOConnection1).isOpen(session().CurrentUser); })) return false;
-    if (open || pendingFloat_) return true;
+    // A shop that does not count the float goes straight to the payment prompt.
+    bool counts = false, open = false;
+    if (!guarded([&] {
+            sales::Shift shift(DM->ADOConnection1);
+            counts = shift.countsFloatAtOpen(paths().shopFile(QStringLiteral("sz.ini")), true);
+            open = counts && shift.isOpen(session().CurrentUser);
+        }))
+        return false;
+    if (!counts || open || pendingFloat_) return true;
     showModal(*ask);
     if (!ask->confirmed) return false;
     pendingFloat_ = ask->floatText;

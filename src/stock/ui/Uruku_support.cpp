@@ -11,6 +11,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSplitter>
+
+#include <algorithm>
 
 namespace stockinui {
 
@@ -47,6 +50,18 @@ void showBreakdown(SizeColourGridView *grid, Database &main, Database &source, q
     q.exec();
     while (q.next()) g.place(q.text(QStringLiteral("尺码")), q.text(QStringLiteral("颜色")), q.money(QStringLiteral("数量")));
     grid->setGrid(g);
+    // Beside the lines, the breakdown takes the room its columns need (up to two
+    // thirds of what it shares), so every size and the 合计 column show; a wider
+    // one scrolls.
+    auto *split = qobject_cast<QSplitter *>(grid->parentWidget());
+    if (!split || split->count() != 2) return;
+    QList<int> sizes = split->sizes();
+    const int mine = split->indexOf(grid), total = sizes[0] + sizes[1];
+    const int want = std::min(grid->sizeHint().width(), total * 2 / 3);
+    if (mine < 0 || total <= 0 || sizes[mine] >= want) return;
+    sizes[mine] = want;
+    sizes[1 - mine] = total - want;
+    split->setSizes(sizes);
 }
 
 void printLabels(QWidget *parent, const StockInEntry::Labels &labels)

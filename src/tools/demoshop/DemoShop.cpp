@@ -86,7 +86,7 @@ struct Sale {
     std::vector<Line> lines;
     // Wholesale: the article lines, each with its quantity and the number of size
     // lines (in `lines`, in this order) that belong to it.
-    struct ArticleLine { int article; qint64 qty; int sizeLines; };
+    struct ArticleLine { int article; qint64 qty; int sizeLines; Money price; };
     std::vector<ArticleLine> articleLines;
 };
 
@@ -750,7 +750,7 @@ struct DemoShop::Impl {
                     qty += q;
                     ++sizeLines;
                 }
-                sale.articleLines.push_back({ai, qty, sizeLines});
+                sale.articleLines.push_back({ai, qty, sizeLines, price});
             }
             return sale;
         }
@@ -811,7 +811,7 @@ struct DemoShop::Impl {
         std::unique_ptr<RowInserter> postHead, postLine, postWline;
 
         const QString admin = QStringLiteral("admin"), retail = QStringLiteral("零售"), whole = QStringLiteral("批发"), set = QStringLiteral("套");
-        const QString yes = QStringLiteral("是"), no = QStringLiteral("否"), receiptKind = QStringLiteral("采购入库");
+        const QString yes = QStringLiteral("是"), no = QStringLiteral("否");
         const QVariant nullText(QMetaType::fromType<QString>());
         Progress p(opt, QStringLiteral("销售明细表"), opt.saleLines);
 
@@ -915,10 +915,11 @@ struct DemoShop::Impl {
                             QVariant::fromValue(lineAmount), admin, moment, l.discount, QVariant::fromValue(lineAmount), kind,
                             a.category, rules[size_t(a.rule)].sizes[l.variant / colours.size()], colours[l.variant % colours.size()], a.id};
                 };
+                // As the wholesale posting writes it: its kind, the unit price and the line's amount.
                 auto wholesaleRow = [&](const Sale::ArticleLine &al) -> QVariantList {
                     const Article &a = articles[size_t(al.article)];
-                    return {day, number.number, warehouses[0], guide, receiptKind, a.name, a.id, al.qty, a.huohao,
-                            QVariant::fromValue(Money()), QVariant::fromValue(Money())};
+                    return {day, number.number, warehouses[0], guide, kind, a.name, a.id, al.qty, a.huohao,
+                            QVariant::fromValue(al.price), QVariant::fromValue(al.price * Money::fromInt(al.qty))};
                 };
                 if (!isToday) {
                     for (const Sale::ArticleLine &al : sale.articleLines) wline.add(wholesaleRow(al));
