@@ -9,6 +9,7 @@
 // cart is the shop's temp.mdb. Every sale posted is taken back afterwards (stock
 // restored, sales deleted), so the shop stays as it was.
 #include "BenchSupport.h"
+#include "app/ScratchDatabase.h"
 #include "app/Database.h"
 #include "app/ServerSetup.h"
 #include "app/Session.h"
@@ -56,6 +57,8 @@ std::unique_ptr<Shop> openShop(const QString &dir, const QString &programDir, co
     s->dm = TDM::open();
     s->main = std::make_unique<Bare>(tag + QStringLiteral("main"), s->network, QDir(s->dir).filePath(QStringLiteral("data.mdb")), s->server);
     s->temp = std::make_unique<Bare>(tag + QStringLiteral("temp"), false, QDir(s->dir).filePath(QStringLiteral("temp.mdb")));
+    // The scratch file as the program keeps it (openScratchDatabase).
+    s->temp->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     return s;
 }
 
@@ -285,7 +288,7 @@ int runTill(const QString &dir, const QString &tempPath, int sales)
     paths().programDir = QCoreApplication::applicationDirPath();
     paths().shopDir = dir;
     auto dm = TDM::open();
-    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    std::unique_ptr<Database> temp = openScratchDatabase(tempPath);
     if (!temp->tableExists(QStringLiteral("销售临时表"))) schema::createScratchSchema(*temp);
     Database &db = dm->ADOConnection1;
     sales::Cart cart(db, *temp);

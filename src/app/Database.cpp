@@ -347,6 +347,13 @@ void Database::close()
 void Database::reopen()
 {
     if (depth_ > 0) throw DbError(QStringLiteral("事务进行中，不能重新打开数据库连接"));
+    // How the file syncs stays as it was chosen when it was opened (the scratch
+    // file syncs less than the shop's data).
+    QString synchronous = QStringLiteral("FULL");
+    if (isSqlite() && handle().isOpen()) {
+        QSqlQuery q(handle());
+        if (q.exec(QStringLiteral("PRAGMA synchronous")) && q.next()) synchronous = q.value(0).toString();
+    }
     close();
     const QString fresh = nextConnectionName(isSqlite() ? "sqlite" : "pg");
     QSqlDatabase h = QSqlDatabase::cloneDatabase(name_, fresh);
@@ -363,7 +370,7 @@ void Database::reopen()
     ++generation_;
     if (isSqlite()) {
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        execute(QStringLiteral("PRAGMA synchronous=") + synchronous);
     } else {
         startSession();
     }
