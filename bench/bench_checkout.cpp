@@ -150,7 +150,8 @@ QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
     for (const L &l : ls) {
         main.run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,货号,商品条码) values (?,?,?,?,?,?,?,?) "
                                 "on conflict (商品编码,库房名称,商品尺码,颜色) do update set 数量=coalesce(库存尺码表.数量,0)+excluded.数量,"
-                                "商品名称=excluded.商品名称,货号=excluded.货号"),
+                                "商品名称=excluded.商品名称,货号=excluded.货号,"
+                                "商品条码=coalesce(nullif(excluded.商品条码,''),库存尺码表.商品条码)"),
                  {l.article, warehouse, l.size, l.colour, l.minus, l.name, l.no, l.barcode});
         main.run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,?,?,?) "
                                 "on conflict (商品编码,库房名称) do update set 数量=coalesce(库存总表.数量,0)+excluded.数量"),
