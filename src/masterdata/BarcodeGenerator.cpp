@@ -31,32 +31,36 @@ QString idList(const qint64 *ids, int n)
 }
 
 // The code an article gives a size or colour: the first stored row of that name.
-const QString kSizeCode = QStringLiteral(
-    "尺码条码设置 s on s.商品编号=a.id and s.尺码=z.尺码 and not exists (select 1 from 尺码条码设置 s0 "
-    "where s0.商品编号=s.商品编号 and s0.尺码=s.尺码 and s0.id<s.id)");
-const QString kColourCode = QStringLiteral(
-    "颜色条码设置 c on c.商品编号=a.id and c.颜色=l.颜色 and not exists (select 1 from 颜色条码设置 c0 "
-    "where c0.商品编号=c.商品编号 and c0.颜色=c.颜色 and c0.id<c.id)");
+const QString kFirstSizeCode = QStringLiteral(
+    "not exists (select 1 from 尺码条码设置 s0 where s0.商品编号=s.商品编号 and s0.尺码=s.尺码 and s0.id<s.id)");
+const QString kFirstColourCode = QStringLiteral(
+    "not exists (select 1 from 颜色条码设置 c0 where c0.商品编号=c.商品编号 and c0.颜色=c.颜色 and c0.id<c.id)");
 
 // Every variant of the chunk's articles whose size and colour both have a code,
 // with its composed barcode and its place in the generation order: article by
-// article, size by size in size order, colour by colour.
+// article, size by size in size order, colour by colour. The joins are written
+// as cross joins so that SQLite reads them in this order, the chunk first (left
+// to itself it may start from a whole code table and look the chunk up for each
+// row); PostgreSQL plans them as the inner joins they are.
 const QString kVariants = QStringLiteral(
     "select a.id as 商品编码,a.货号 as 商品货号,l.颜色 as 颜色,z.尺码 as 尺码,"
     "case when a.条码格式='货号+尺码+颜色' then coalesce(a.货号,'')||s.条码||c.条码 else coalesce(a.货号,'')||c.条码||s.条码 end as 商品条码,"
     "o.pos as qv_pos,z.排序编号 as qv_size,z.id as qv_sizeid,l.id as qv_colour "
-    "from qv_chunk o join 商品列表 a on a.id=o.id join 商品尺码 z on z.尺码规则=a.尺码规则 join ") + kSizeCode
-    + QStringLiteral(" join 颜色列表 l on l.颜色组=a.颜色组 join ") + kColourCode
-    + QStringLiteral(" where s.条码<>'' and c.条码<>''");
+    "from qv_chunk o cross join 商品列表 a cross join 商品尺码 z cross join 尺码条码设置 s cross join 颜色列表 l cross join 颜色条码设置 c "
+    "where a.id=o.id and z.尺码规则=a.尺码规则 and s.商品编号=a.id and s.尺码=z.尺码 and ") + kFirstSizeCode
+    + QStringLiteral(" and l.颜色组=a.颜色组 and c.商品编号=a.id and c.颜色=l.颜色 and ") + kFirstColourCode
+    + QStringLiteral(" and s.条码<>'' and c.条码<>''");
 const QString kOrder = QStringLiteral(" order by qv_pos,qv_size,qv_sizeid,qv_colour");
 
 // Per article of the chunk: its sizes and colours, and how many of each have a code.
 const QString kCounts = QStringLiteral(
     "select (select count(*) from 商品尺码 z where z.尺码规则=a.尺码规则) as sizes,"
-    "(select count(*) from 商品尺码 z join ") + kSizeCode + QStringLiteral(" where z.尺码规则=a.尺码规则 and s.条码<>'') as coded_sizes,"
+    "(select count(*) from 商品尺码 z cross join 尺码条码设置 s where z.尺码规则=a.尺码规则 and s.商品编号=a.id and s.尺码=z.尺码 and ")
+    + kFirstSizeCode + QStringLiteral(" and s.条码<>'') as coded_sizes,"
     "(select count(*) from 颜色列表 l where l.颜色组=a.颜色组) as colours,"
-    "(select count(*) from 颜色列表 l join ") + kColourCode + QStringLiteral(" where l.颜色组=a.颜色组 and c.条码<>'') as coded_colours "
-    "from qv_chunk o join 商品列表 a on a.id=o.id");
+    "(select count(*) from 颜色列表 l cross join 颜色条码设置 c where l.颜色组=a.颜色组 and c.商品编号=a.id and c.颜色=l.颜色 and ")
+    + kFirstColourCode + QStringLiteral(" and c.条码<>'') as coded_colours "
+    "from qv_chunk o cross join 商品列表 a where a.id=o.id");
 
 // A barcode scans to one variant: the unique index on 商品条码 is what refuses a
 // repeat. An older shop may lack it while barcodes repeat; the listed articles'
