@@ -554,18 +554,8 @@ void Query::prepare(const QString &sqlText)
     names_.clear();
     text_ = rewrite(sqlText, &names_);
     values_.assign(names_.size(), QVariant());
-    changed_.assign(names_.size(), true);
-    params_.clear();
-    paramIndex_.clear();
-    nextParam_ = 0;
-    for (int i = 0; i < names_.size(); ++i) {
-        auto it = paramIndex_.constFind(names_[i]);
-        if (it == paramIndex_.constEnd()) {
-            it = paramIndex_.insert(names_[i], int(params_.size()));
-            params_.push_back({names_[i], {}});
-        }
-        params_[std::size_t(*it)].second.push_back(i);
-    }
+    positions_.clear();
+    for (int i = 0; i < names_.size(); ++i) positions_[names_[i]].push_back(i);
     record_ = QSqlRecord();
     columnIndex_.clear();
 }
@@ -583,20 +573,10 @@ Query &Query::bind(const QString &name, const QVariant &value)
     } else if (type == QMetaType::Bool && db_.isSqlite()) {
         v = value.toBool() ? 1 : 0;
     }
-    // Values are mostly bound in the order their names appear: the expected name
-    // is compared first, and only another one is looked up.
-    std::size_t k = nextParam_;
-    if (k >= params_.size() || params_[k].first != name) {
-        const auto it = paramIndex_.constFind(name);
-        if (it == paramIndex_.constEnd())
-            throw DbError(QStringLiteral("语句中没有参数：%1").arg(name));
-        k = std::size_t(*it);
-    }
-    nextParam_ = k + 1 < params_.size() ? k + 1 : 0;
-    for (int i : params_[k].second) {
-        values_[std::size_t(i)] = v;
-        changed_[std::size_t(i)] = true;
-    }
+    const auto it = positions_.constFind(name);
+    if (it == positions_.constEnd())
+        throw DbError(QStringLiteral("语句中没有参数：%1").arg(name));
+    for (int i : *it) values_[i] = v;
     return *this;
 }
 
@@ -616,12 +596,16 @@ Query &Query::exec()
             db_.raise(q_.lastError());
         prepared_ = true;
     }
-    // Only what changed since the last run goes to the driver (which keeps the
-    // rest): every value bound there is looked up once more by its position.
+    // Only what changed since the last run goes to the driver, which keeps the
+    // rest: it looks every value bound there up once more by its position.
     for (int i = 0; i < int(values_.size()); ++i) {
-        if (!fresh && !changed_[std::size_t(i)]) continue;
-        q_.bindValue(i, values_[std::size_t(i)]);
-        changed_[std::size_t(i)] = false;
+        const QVariant &v = values_[std::size_t(i)];
+        if (!fresh) {
+            const QVariant bound = q_.boundValue(i);
+            // Null and "" compare equal as values: the same only with the same type and nullness.
+            if (bound.metaType() == v.metaType() && bound.isNull() == v.isNull() && bound == v) continue;
+        }
+        q_.bindValue(i, v);
     }
     if (!q_.exec())
         db_.raise(q_.lastError(), text_);

@@ -248,12 +248,7 @@ private:
     QString text_;
     QStringList names_;
     std::vector<QVariant> values_;
-    std::vector<bool> changed_;                  // bound since the last run
-    // Each parameter name once, in the order of the text, with its placeholders;
-    // binds in that order find their name without a look-up.
-    std::vector<std::pair<QString, QList<int>>> params_;
-    QHash<QString, int> paramIndex_;             // parameter name -> params_ entry
-    std::size_t nextParam_ = 0;
+    QHash<QString, QList<int>> positions_;       // parameter name -> placeholders
     QSqlRecord record_;                          // columns of the last result
     mutable QHash<QString, int> columnIndex_;    // column name -> position in record_
     int columnPosition(const QString &column) const;

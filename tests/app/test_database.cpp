@@ -52,11 +52,21 @@ TEST_P(DatabaseOnEngines, ARunAgainKeepsTheValuesNotBoundAnew)
     EXPECT_THROW(q.bind(QStringLiteral("没有"), 1), DbError);
     Query r(db);
     r.exec(QStringLiteral("select 商品名称,货号,备注,零售价格 from 商品列表 order by id"));
+    // Null and "" are told apart from one run to the next.
+    auto stored = [&](const QString &where) {
+        Query c(db);
+        c.exec(QStringLiteral("select count(*) as n from 商品列表 where 商品名称='鞋' and ") + where);
+        return c.next() ? c.integer(QStringLiteral("n")) : -1;
+    };
     QStringList rows;
     while (r.next())
         rows << QStringLiteral("%1/%2/%3/%4").arg(r.text(QStringLiteral("商品名称")), r.text(QStringLiteral("货号")),
                                                   r.text(QStringLiteral("备注")), r.text(QStringLiteral("零售价格")));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("衬衫/A1/衬衫/10"), QStringLiteral("衬衫/A2/衬衫/10"), QStringLiteral("大衣/A2/大衣/30")}));
+    q.bind(QStringLiteral("名称"), QStringLiteral("鞋")).bind(QStringLiteral("货号"), QVariant(QMetaType::fromType<QString>())).exec();
+    q.bind(QStringLiteral("货号"), QStringLiteral("")).exec();
+    EXPECT_EQ(stored(QStringLiteral("货号 is null")), 1);
+    EXPECT_EQ(stored(QStringLiteral("货号=''")), 1);
 }
 
 TEST_P(DatabaseOnEngines, TransactionRollsBackUnlessCommitted)
