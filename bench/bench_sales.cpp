@@ -152,7 +152,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption shopOpt(QStringLiteral("shop"), QStringLiteral("shop folder"), QStringLiteral("folder"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("runs per figure"), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption exportOpt(QStringLiteral("export"), QStringLiteral("keep the exported file"), QStringLiteral("file"));
-    parser.addOptions({shopOpt, runsOpt, exportOpt});
+    const QCommandLineOption exportOnlyOpt(QStringLiteral("export-only"), QStringLiteral("only the export's figure"));
+    parser.addOptions({shopOpt, runsOpt, exportOpt, exportOnlyOpt});
     parser.process(app);
     if (!parser.isSet(shopOpt)) {
         std::fprintf(stderr, "bench_sales --shop FOLDER [--runs N] [--export FILE]\n");
@@ -214,6 +215,7 @@ int main(int argc, char *argv[])
              QStringLiteral(" and 会员卡号=?"), {card}, {card}},
         };
         for (const Case &c : cases) {
+            if (parser.isSet(exportOnlyOpt)) break;
             RecordList lineList(db, QStringLiteral("销售明细表"));
             RecordList headList(db, QStringLiteral("销售总表"));
             const auto f = figures(runs, [&] {
@@ -237,7 +239,7 @@ int main(int argc, char *argv[])
         }
 
         // The summary over a year: the list's first page, the totals and the chart.
-        {
+        if (!parser.isSet(exportOnlyOpt)) {
             const salesquery::Period year{today.addYears(-1), today};
             RecordList list(db, QStringLiteral("销售明细表"));
             const QVariantList p{bare.day(today.addYears(-1)), bare.day(today.addDays(1))};

@@ -4,6 +4,7 @@
 #include "customers/Spreadsheet.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace salesexport {
 
@@ -23,6 +24,22 @@ Cell cellKind(schema::Type type, bool asText)
     case schema::Type::DateTime: return Cell::Moment;
     default: return Cell::Text;
     }
+}
+
+// The list reads its statement's own order terms as columns it adds to the
+// statement ("qv_o0", "qv_o1", ...) and names them so in its order clause; the
+// export reads the statement as it is, so those names go back to the terms
+// ("编号 desc" of the line list) they stand for.
+QString ownTermsResolved(const QString &order, const QString &sql)
+{
+    const int own = sql.lastIndexOf(QStringLiteral(" order by "));
+    if (own < 0) return order;
+    const QStringList terms = sql.mid(own + 10).split(u',');
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    QString out = order;
+    for (int i = int(terms.size()) - 1; i >= 0; --i)   // "qv_o10" before "qv_o1"
+        out.replace(QStringLiteral("\"qv_o%1\"").arg(i), QString(terms[i]).remove(direction).trimmed());
+    return out;
 }
 
 } // namespace
@@ -76,7 +93,8 @@ qint64 exportList(Database &db, const salesquery::Statement &list, const QString
     }
     Query q(db);
     q.prepare(QStringLiteral("select %1 from (%2) qv_export%3")
-                  .arg(select.join(u','), base, order.isEmpty() ? QString() : QStringLiteral(" order by ") + order));
+                  .arg(select.join(u','), base,
+                       order.isEmpty() ? QString() : QStringLiteral(" order by ") + ownTermsResolved(order, list.sql)));
     q.bind(list.params);
     q.raw().setForwardOnly(true);
     q.exec();
