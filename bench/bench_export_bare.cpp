@@ -10,12 +10,10 @@
 //   bench_export_bare --sqlite data.mdb OUT.xlsx
 //   bench_export_bare --pg "host=... port=... user=... dbname=..." OUT.xlsx
 //
-// Prints "rows <n> max-rss-kib <k>".
+// Prints "rows <n> max-rss-kib <k>" (the peak of its own memory).
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,8 +149,15 @@ int main(int argc, char **argv)
     Sheet out(argv[3]);
     const long n = std::strcmp(argv[1], "--sqlite") == 0 ? fromSqlite(argv[2], out) : fromPg(argv[2], out);
     const int closed = out.close();
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("rows %ld max-rss-kib %ld\n", n, u.ru_maxrss);
+    // The peak of this process's own memory: VmHWM belongs to the memory made at
+    // the exec, where getrusage would also count the parent's peak before it.
+    long hwm = -1;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) hwm = std::strtol(line + 6, nullptr, 10);
+        std::fclose(f);
+    }
+    std::printf("rows %ld max-rss-kib %ld\n", n, hwm);
     return n < 0 || closed ? 1 : 0;
 }
