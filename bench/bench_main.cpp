@@ -731,7 +731,10 @@ void benchBarcodes(const Context &cx, Bare &b)
     const auto bareFn = [&] {
         // The same rows by one insert ... select.
         b.exec(b.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        b.exec(QStringLiteral("delete from 商品条码表"));
+        // The listed articles' rows, deleted as rows: a bare "delete from 商品条码表"
+        // would take SQLite's shortcut of emptying the table whole, which the
+        // generator (deleting the listed articles' barcodes only) cannot.
+        b.exec(QStringLiteral("delete from 商品条码表 where 商品编码 in (select id from 商品列表)"));
         b.exec(QStringLiteral(
             "insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) "
             "select a.id, a.货号, l.颜色, z.尺码, case when a.条码格式='货号+尺码+颜色' then a.货号||s.条码||c.条码 "
