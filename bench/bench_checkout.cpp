@@ -9,6 +9,7 @@
 // cart is the shop's temp.mdb. Every sale posted is taken back afterwards (stock
 // restored, sales deleted), so the shop stays as it was.
 #include "BenchSupport.h"
+#include "app/ScratchDatabase.h"
 #include "app/Database.h"
 #include "app/ServerSetup.h"
 #include "app/Session.h"
@@ -56,6 +57,8 @@ std::unique_ptr<Shop> openShop(const QString &dir, const QString &programDir, co
     s->dm = TDM::open();
     s->main = std::make_unique<Bare>(tag + QStringLiteral("main"), s->network, QDir(s->dir).filePath(QStringLiteral("data.mdb")), s->server);
     s->temp = std::make_unique<Bare>(tag + QStringLiteral("temp"), false, QDir(s->dir).filePath(QStringLiteral("temp.mdb")));
+    // The scratch file as the program keeps it (openScratchDatabase).
+    s->temp->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     return s;
 }
 
@@ -147,7 +150,8 @@ QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
     for (const L &l : ls) {
         main.run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,货号,商品条码) values (?,?,?,?,?,?,?,?) "
                                 "on conflict (商品编码,库房名称,商品尺码,颜色) do update set 数量=coalesce(库存尺码表.数量,0)+excluded.数量,"
-                                "商品名称=excluded.商品名称,货号=excluded.货号"),
+                                "商品名称=excluded.商品名称,货号=excluded.货号,"
+                                "商品条码=coalesce(nullif(excluded.商品条码,''),库存尺码表.商品条码)"),
                  {l.article, warehouse, l.size, l.colour, l.minus, l.name, l.no, l.barcode});
         main.run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,?,?,?) "
                                 "on conflict (商品编码,库房名称) do update set 数量=coalesce(库存总表.数量,0)+excluded.数量"),
@@ -285,7 +289,7 @@ int runTill(const QString &dir, const QString &tempPath, int sales)
     paths().programDir = QCoreApplication::applicationDirPath();
     paths().shopDir = dir;
     auto dm = TDM::open();
-    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    std::unique_ptr<Database> temp = openScratchDatabase(tempPath);
     if (!temp->tableExists(QStringLiteral("销售临时表"))) schema::createScratchSchema(*temp);
     Database &db = dm->ADOConnection1;
     sales::Cart cart(db, *temp);

@@ -33,6 +33,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -232,7 +233,14 @@ ChildRun spawn(const QString &program, const QStringList &args, const QList<QByt
     posix_spawn_file_actions_addclose(&fa, pipefd[0]);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
 
-    QList<QByteArray> argStore{QFile::encodeName(program)};
+    // The child's peak memory is taken by /usr/bin/time, a small process that
+    // starts it: a child started from here directly would report at least this
+    // process's own peak (posix_spawn shares its memory until the exec, and the
+    // kernel keeps the larger figure).
+    QTemporaryFile rssFile;
+    if (!rssFile.open()) return r;
+    QList<QByteArray> argStore{QByteArrayLiteral("/usr/bin/time"), QByteArrayLiteral("-f"), QByteArrayLiteral("%M"),
+                               QByteArrayLiteral("-o"), QFile::encodeName(rssFile.fileName()), QFile::encodeName(program)};
     for (const QString &a : args) argStore << a.toLocal8Bit();
     std::vector<char *> argv;
     for (QByteArray &a : argStore) argv.push_back(a.data());
@@ -275,7 +283,8 @@ ChildRun spawn(const QString &program, const QStringList &args, const QList<QByt
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     r.wallMs = msSince(timer);
-    r.maxRssKb = ru.ru_maxrss;
+    rssFile.seek(0);
+    r.maxRssKb = rssFile.readAll().trimmed().split('\n').last().toLong();
     r.ok = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
@@ -393,18 +402,32 @@ void benchStartup(const Context &cx)
 {
     const QList<QByteArray> env{QByteArrayLiteral("QT_QPA_PLATFORM=offscreen"), QByteArrayLiteral("QUENVAR_BENCH_STARTUP=1")};
     const QStringList args{QStringLiteral("--shop"), cx.shop};
-    std::vector<double> login, wall;
-    long rss = 0;
+    // The comparison: a minimal Qt Widgets program on the same database (a Qt SQL
+    // connection, the start-up and login rows, a login dialog), run alternately.
+    const QString minimal = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_minimal_qt");
+    const PgParams &p = cx.db.server;
+    const QStringList minimalArgs = cx.db.network
+        ? QStringList{QStringLiteral("--pg"), p.host(), QString::number(p.port()), p.user, p.password, p.database}
+        : QStringList{QStringLiteral("--sqlite"), cx.db.file};
+    const QByteArray tag("login-window-ms ");
+    auto loginMs = [&](const ChildRun &r) {
+        const int at = r.out.indexOf(tag);
+        return r.ok && at >= 0 ? r.out.mid(at + tag.size()).trimmed().split('\n').first().toDouble() : -1.0;
+    };
+    std::vector<double> login, wall, minLogin, minWall;
+    long rss = 0, minRss = 0;
     bool ok = true;
     for (int i = 0; i <= cx.runs && ok; ++i) {
         const ChildRun r = spawn(cx.program, args, env, 30000);
-        const QByteArray tag("login-window-ms ");
-        const int at = r.out.indexOf(tag);
-        if (!r.ok || at < 0) { ok = false; break; }
+        const ChildRun m = spawn(minimal, minimalArgs, {QByteArrayLiteral("QT_QPA_PLATFORM=offscreen")}, 30000);
+        if (loginMs(r) < 0 || loginMs(m) < 0) { ok = false; break; }
         if (i == 0) continue;   // warm-up
-        login.push_back(r.out.mid(at + tag.size()).trimmed().split('\n').first().toDouble());
+        login.push_back(loginMs(r));
         wall.push_back(r.wallMs);
         rss = std::max(rss, r.maxRssKb);
+        minLogin.push_back(loginMs(m));
+        minWall.push_back(m.wallMs);
+        minRss = std::max(minRss, m.maxRssKb);
     }
     // The database alone: a process that opens the shop's databases and reads what
     // start-up and the login window read (on a server: the main database's rows;
@@ -425,14 +448,18 @@ void benchStartup(const Context &cx)
     }
     if (!ok) {
         report({QStringLiteral("Start-up to the login window"), -1, median(bare), QStringLiteral("ms"),
-                QStringLiteral("program did not report login-window-ms")});
+                QStringLiteral("program or bench_minimal_qt did not report login-window-ms")});
         return;
     }
-    report({QStringLiteral("Start-up to the login window (login-window-ms)"), median(login), median(bare), QStringLiteral("ms"),
+    report({QStringLiteral("Start-up to the login window (login-window-ms)"), median(login), median(minLogin), QStringLiteral("ms"),
+            QStringLiteral("bare: bench_minimal_qt (Qt Widgets, a Qt SQL connection, the login rows, a dialog)")});
+    report({QStringLiteral("Start-up process, spawn to exit"), median(wall), median(minWall), QStringLiteral("ms"),
+            QStringLiteral("bare: bench_minimal_qt")});
+    report({QStringLiteral("Start-up, the database tool alone"), median(wall), median(bare), QStringLiteral("ms"),
             QStringLiteral("bare: %1 process reading the same start-up rows").arg(dbToolName(cx))});
-    report({QStringLiteral("Start-up process, spawn to exit"), median(wall), median(bare), QStringLiteral("ms"), QString()});
-    report({QStringLiteral("Peak memory at the login window"), rss / 1024.0, bareRss / 1024.0, QStringLiteral("MiB"),
-            QStringLiteral("max RSS (wait4); bare: the %1 process").arg(dbToolName(cx))});
+    report({QStringLiteral("Peak memory at the login window"), rss / 1024.0, minRss / 1024.0, QStringLiteral("MiB"),
+            QStringLiteral("max RSS of each process on its own (/usr/bin/time); bare: bench_minimal_qt; %1 alone %2 MiB")
+                .arg(dbToolName(cx)).arg(bareRss / 1024.0, 0, 'f', 1)});
 }
 
 // ---------------------------------------------------------------- overview
@@ -704,7 +731,10 @@ void benchBarcodes(const Context &cx, Bare &b)
     const auto bareFn = [&] {
         // The same rows by one insert ... select.
         b.exec(b.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        b.exec(QStringLiteral("delete from 商品条码表"));
+        // The listed articles' rows, deleted as rows: a bare "delete from 商品条码表"
+        // would take SQLite's shortcut of emptying the table whole, which the
+        // generator (deleting the listed articles' barcodes only) cannot.
+        b.exec(QStringLiteral("delete from 商品条码表 where 商品编码 in (select id from 商品列表)"));
         b.exec(QStringLiteral(
             "insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) "
             "select a.id, a.货号, l.颜色, z.尺码, case when a.条码格式='货号+尺码+颜色' then a.货号||s.条码||c.条码 "
@@ -1084,6 +1114,9 @@ class OpenAndClose : public ModalRunner {
 public:
     QString grid;
     int rows = 0;
+    // Whether to time resizeColumnsToContents on its own as well (outside the
+    // timed openings: the window does not do it when it opens).
+    bool measureResize = false;
     std::vector<double> resizeMs;
     int run(QDialog &d) override
     {
@@ -1091,6 +1124,10 @@ public:
         QCoreApplication::processEvents();
         if (auto *view = d.findChild<QTableView *>(grid); view && view->model()) {
             rows = view->model()->rowCount();
+            if (!measureResize) {
+                d.hide();
+                return QDialog::Rejected;
+            }
             // What fitting the columns to the fetched rows costs on its own.
             QElapsedTimer t;
             t.start();
@@ -1114,6 +1151,9 @@ void benchGoodsList(const Context &cx, Bare &b)
     runner.grid = QStringLiteral("DBGridEh1");
     setModalRunner(&runner);
     const double first = [&] { QElapsedTimer t; t.start(); openWindow(QStringLiteral("TFshangpin_list")); return msSince(t); }();
+    runner.measureResize = true;
+    openWindow(QStringLiteral("TFshangpin_list"));
+    runner.measureResize = false;
     const int rows = runner.rows;
     const auto [program, bare] = timedPair(cx.runs, [&] { openWindow(QStringLiteral("TFshangpin_list")); },
                                            [&] { b.fetch(QStringLiteral("select * from 商品列表"), {}, rows); });
@@ -1128,6 +1168,8 @@ void benchGoodsList(const Context &cx, Bare &b)
     });
     report({QStringLiteral("Goods list model alone (RecordList load)"), model, bare, QStringLiteral("ms"),
             QStringLiteral("the same first %1 rows without the window").arg(rows)});
+    report({QStringLiteral("Goods list opening against its model alone"), program, model, QStringLiteral("ms"),
+            QStringLiteral("bare: the model alone (the row above)")});
 }
 
 } // namespace

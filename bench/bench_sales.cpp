@@ -4,7 +4,7 @@
 // of several runs after one warm-up run, beside the time a bare Qt SQL connection
 // needs for the same work written by hand (the first page of the list and its
 // footer sums; the summary's grouped statement read to the end; the lines read to
-// the end for the export).
+// the end for the export; the export's comparison is bench_export_bare).
 //
 //   bench_sales --shop FOLDER [--runs N] [--export FILE]
 //
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -151,7 +152,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption shopOpt(QStringLiteral("shop"), QStringLiteral("shop folder"), QStringLiteral("folder"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("runs per figure"), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption exportOpt(QStringLiteral("export"), QStringLiteral("keep the exported file"), QStringLiteral("file"));
-    parser.addOptions({shopOpt, runsOpt, exportOpt});
+    const QCommandLineOption exportOnlyOpt(QStringLiteral("export-only"), QStringLiteral("only the export's figure"));
+    parser.addOptions({shopOpt, runsOpt, exportOpt, exportOnlyOpt});
     parser.process(app);
     if (!parser.isSet(shopOpt)) {
         std::fprintf(stderr, "bench_sales --shop FOLDER [--runs N] [--export FILE]\n");
@@ -213,6 +215,7 @@ int main(int argc, char *argv[])
              QStringLiteral(" and 会员卡号=?"), {card}, {card}},
         };
         for (const Case &c : cases) {
+            if (parser.isSet(exportOnlyOpt)) break;
             RecordList lineList(db, QStringLiteral("销售明细表"));
             RecordList headList(db, QStringLiteral("销售总表"));
             const auto f = figures(runs, [&] {
@@ -236,7 +239,7 @@ int main(int argc, char *argv[])
         }
 
         // The summary over a year: the list's first page, the totals and the chart.
-        {
+        if (!parser.isSet(exportOnlyOpt)) {
             const salesquery::Period year{today.addYears(-1), today};
             RecordList list(db, QStringLiteral("销售明细表"));
             const QVariantList p{bare.day(today.addYears(-1)), bare.day(today.addDays(1))};
@@ -266,22 +269,41 @@ int main(int argc, char *argv[])
             row(QStringLiteral("Sales summary list alone"), plain, QStringLiteral("the same grouped statement by hand"));
         }
 
-        // The export of every line.
+        // The export of every line, in the line list's order, with a progress
+        // callback as the window gives it (so the count for the progress bar is
+        // part of the figure). Bare: the engine's own C API and libxlsxwriter in
+        // a process of its own (bench_export_bare), the same cells in the same order.
         {
             QTemporaryDir dir;
             const QString path = parser.isSet(exportOpt) ? parser.value(exportOpt) : dir.filePath(QStringLiteral("lines.xlsx"));
+            const QString barePath = dir.filePath(QStringLiteral("bare.xlsx"));
+            RecordList list(db, QStringLiteral("销售明细表"));
+            const auto st = salesquery::lines({});
+            list.load(st.sql, st.params);
             const long before = peakKiB();
-            qint64 written = 0, read = 0;
+            qint64 written = 0;
+            QString bareOut;
+            const QString bareProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_export_bare");
+            const QStringList bareArgs = network
+                ? QStringList{QStringLiteral("--pg"),
+                              QStringLiteral("host='%1' port='%2' user='%3' password='%4' dbname='%5'")
+                                  .arg(server.host()).arg(server.port()).arg(server.user, server.password, server.database),
+                              barePath}
+                : QStringList{QStringLiteral("--sqlite"), paths().shopFile(QStringLiteral("data.mdb")), barePath};
             const auto f = figures(std::min(runs, 2), [&] {
-                written = salesexport::exportList(db, salesquery::lines({}), QStringLiteral("编号"), true, salesexport::lineColumns(), path,
-                                                  QStringLiteral("商品销售明细表"));
+                written = salesexport::exportList(db, st, list.orderClause(), salesexport::lineColumns(), path,
+                                                  QStringLiteral("商品销售明细表"), [](qint64, qint64) { return true; });
             }, [&] {
-                read = bare.read(QStringLiteral("select 销售单号,品名,条形码,计量单位,销售价,数量,可退数量,打折,金额合计,利润,操作员,日期时间,"
-                                                "商品类别,尺码,颜色 from 销售明细表 order by 编号 desc"));
+                QProcess p;
+                p.start(bareProgram, bareArgs);
+                if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                    throw DbError(QStringLiteral("bench_export_bare failed: ") + QString::fromUtf8(p.readAllStandardError()));
+                bareOut = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
             });
             row(QStringLiteral("Export of every line to .xlsx"), f,
-                QStringLiteral("%1 rows, %2 MiB file, peak memory %3 MiB before, %4 MiB after; bare: the lines read to the end (%5 rows)")
-                    .arg(written).arg(QFileInfo(path).size() / (1024 * 1024)).arg(before / 1024).arg(peakKiB() / 1024).arg(read));
+                QStringLiteral("%1 rows, %2 MiB file (bare %3 MiB), peak memory %4 MiB before, %5 MiB after; bare: C, engine API + libxlsxwriter (%6)")
+                    .arg(written).arg(QFileInfo(path).size() / (1024 * 1024)).arg(QFileInfo(barePath).size() / (1024 * 1024))
+                    .arg(before / 1024).arg(peakKiB() / 1024).arg(bareOut));
         }
         DM = nullptr;
     } catch (const StartupError &e) {

@@ -43,7 +43,9 @@ if [ -z "$PGSHOP" ] && [ "${QUENVAR_BENCH_PG:-yes}" != no ]; then
   PGPORT=56432
   while (echo >/dev/tcp/127.0.0.1/"$PGPORT") 2>/dev/null; do PGPORT=$((PGPORT + 1)); done
   trap '"$ROOT"/scripts/pg-test-server.sh stop "$PGDIR"; rm -rf "$PGDIR"' EXIT
-  PGSERVER=$(scripts/pg-test-server.sh start "$PGDIR" "$PGPORT")
+  # Server and client on one CPU: left to the scheduler, where each lands swings
+  # the posting ratios between 0.6 and 3.1 on two cores.
+  PGSERVER=$(taskset -c 0 scripts/pg-test-server.sh start "$PGDIR" "$PGPORT")
   PGSHOP="$SHOP-pg"
   rm -rf "$PGSHOP"
   generate "$PGSHOP" --server "$PGSERVER" --user postgres --database quenvar_bench
@@ -58,14 +60,19 @@ echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p') ($(nproc) cores available)"
 echo "- Memory: $(free -h | awk '/^Mem:/ {print $2}')"
 echo "- System: $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
 echo "- Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6), SQLite $(sqlite3 --version | cut -d' ' -f1)${PGBIN:+, $("$PGBIN"/postgres --version)}"
-echo "- Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "- Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) (the machine is shared with other builds and tests)"
+echo "- PostgreSQL: server and client pinned to CPU 0 (taskset)"
 echo "- Shops: $SHOP ($(du -sh "$SHOP/data.mdb" | cut -f1) data.mdb)${PGSHOP:+ and $PGSHOP (network mode)}, $RUNS runs per figure, median"
 echo
 echo "## Figures"
 echo
 QT_QPA_PLATFORM=offscreen "$BUILD"/bin/bench_quenvar --shop "$SHOP" --runs "$RUNS" --save "$FIGURES/sqlite.tsv" >/dev/null
 if [ -n "$PGSHOP" ]; then
-  QT_QPA_PLATFORM=offscreen "$BUILD"/bin/bench_quenvar --shop "$PGSHOP" --runs "$RUNS" --save "$FIGURES/pg.tsv" >/dev/null
+  # The client on the server's CPU (a server of QUENVAR_BENCH_PG_SHOP should be
+  # started the same way: taskset -c 0 scripts/pg-test-server.sh start ...).
+  QT_QPA_PLATFORM=offscreen taskset -c 0 "$BUILD"/bin/bench_quenvar --shop "$PGSHOP" --runs "$RUNS" --save "$FIGURES/pg.tsv" >/dev/null
 fi
 "$BUILD"/bin/bench_quenvar --side-by-side "$FIGURES/sqlite.tsv,$FIGURES/pg.tsv"
+echo
+echo "- Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$FIGURES"

@@ -12,7 +12,8 @@ ROOT=$(pwd)
 SHOP=${1:-/tmp/quenvar-bench-shop}
 RUNS=${2:-3}
 BUILD=${QUENVAR_BUILD_DIR:-build}
-QUENVAR_BUILD_DIR=$BUILD scripts/build.sh -j2 --target quenvar-demo bench_sales buding >&2
+QUENVAR_BUILD_DIR=$BUILD scripts/build.sh -j2 --target quenvar-demo bench_sales bench_export_bare buding >&2
+echo "Load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 DEMO=(--articles 20000 --sale-lines 1000000 --seed 1)
 [ -f "$SHOP/data.mdb" ] || "$BUILD"/bin/quenvar-demo --shop "$SHOP" "${DEMO[@]}" >&2
 "$BUILD"/bin/bench_sales --shop "$SHOP" --runs "$RUNS"
@@ -24,7 +25,8 @@ if [ "${QUENVAR_BENCH_PG:-yes}" != no ]; then
   trap cleanup EXIT
   PGPORT=56632
   while (echo >/dev/tcp/127.0.0.1/"$PGPORT") 2>/dev/null; do PGPORT=$((PGPORT + 1)); done
-  PGSERVER=$(scripts/pg-test-server.sh start "$PGDIR" "$PGPORT")
+  # Server and client on one CPU, as in bench/run.sh.
+  PGSERVER=$(taskset -c 0 scripts/pg-test-server.sh start "$PGDIR" "$PGPORT")
   "$BUILD"/bin/quenvar-demo --shop "$WORK/pgshop" "${DEMO[@]}" --server "$PGSERVER" --user postgres --database quenvar_bench_sales >&2
-  "$BUILD"/bin/bench_sales --shop "$WORK/pgshop" --runs "$RUNS"
+  taskset -c 0 "$BUILD"/bin/bench_sales --shop "$WORK/pgshop" --runs "$RUNS"
 fi

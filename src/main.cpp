@@ -74,6 +74,9 @@ std::optional<TDM::OwnerLogin> askOwnerLogin(const QString &why)
 
 int main(int argc, char *argv[])
 {
+    // With TZ unset, glibc reads /etc/localtime again at every local-time
+    // conversion; naming the file has it read once for the whole run.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quenvar"));
     // The menu entry and the icon the package installs (quenvar.desktop, hicolor/quenvar).
@@ -92,8 +95,6 @@ int main(int argc, char *argv[])
     }
 
     registerAllWindows();
-    TFmain mainWindow;
-    setWindowParent(&mainWindow);
 
     std::unique_ptr<TDM> dm;
     try {
@@ -109,7 +110,9 @@ int main(int argc, char *argv[])
     for (const QString &notice : dm->notices)
         messages().information(notice);
 
-    TFlogin login(&mainWindow);
+    // The login comes first; the main window (fonts, menus, grids) is built only
+    // once it is accepted, so the login shows without waiting for it.
+    TFlogin login(nullptr);
     if (qEnvironmentVariableIsSet("QUENVAR_BENCH_STARTUP")) {
         // Start-up benchmark: report when the login window is on screen, then end.
         QObject::connect(&login, &TFlogin::shown, &login, [&login] {
@@ -125,6 +128,9 @@ int main(int argc, char *argv[])
     }
     if (showModal(login) != QDialog::Accepted)
         return 0;
+    TFmain mainWindow;
+    setWindowParent(&mainWindow);
+    TFlogin::applySession(mainWindow);
     // Within the screen it opens on, for when no window manager maximises it.
     if (QScreen *screen = mainWindow.screen()) mainWindow.fitTo(screen->availableGeometry());
     mainWindow.showMaximized();

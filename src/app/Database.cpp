@@ -347,6 +347,13 @@ void Database::close()
 void Database::reopen()
 {
     if (depth_ > 0) throw DbError(QStringLiteral("事务进行中，不能重新打开数据库连接"));
+    // How the file syncs stays as it was chosen when it was opened (the scratch
+    // file syncs less than the shop's data).
+    QString synchronous = QStringLiteral("FULL");
+    if (isSqlite() && handle().isOpen()) {
+        QSqlQuery q(handle());
+        if (q.exec(QStringLiteral("PRAGMA synchronous")) && q.next()) synchronous = q.value(0).toString();
+    }
     close();
     const QString fresh = nextConnectionName(isSqlite() ? "sqlite" : "pg");
     QSqlDatabase h = QSqlDatabase::cloneDatabase(name_, fresh);
@@ -363,7 +370,7 @@ void Database::reopen()
     ++generation_;
     if (isSqlite()) {
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        execute(QStringLiteral("PRAGMA synchronous=") + synchronous);
     } else {
         startSession();
     }
@@ -583,13 +590,23 @@ Query &Query::exec()
         prepared_ = false;
     }
     // Prepared once, executed as often as the caller binds new values.
+    const bool fresh = !prepared_;
     if (!prepared_) {
         if (!q_.prepare(text_))
             db_.raise(q_.lastError());
         prepared_ = true;
     }
-    for (int i = 0; i < int(values_.size()); ++i)
-        q_.bindValue(i, values_[i]);
+    // Only what changed since the last run goes to the driver, which keeps the
+    // rest: it looks every value bound there up once more by its position.
+    for (int i = 0; i < int(values_.size()); ++i) {
+        const QVariant &v = values_[std::size_t(i)];
+        if (!fresh) {
+            const QVariant bound = q_.boundValue(i);
+            // Null and "" compare equal as values: the same only with the same type and nullness.
+            if (bound.metaType() == v.metaType() && bound.isNull() == v.isNull() && bound == v) continue;
+        }
+        q_.bindValue(i, v);
+    }
     if (!q_.exec())
         db_.raise(q_.lastError(), text_);
     record_ = q_.record();

@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/SixBit.h"
 #include "app/Session.h"
+#include "app/ScratchDatabase.h"
 #include "app/SchemaUpgrade.h"
 #include "app/schema/Schema.h"
 
@@ -131,17 +132,17 @@ std::unique_ptr<Database> openScratchFile(const QString &path, QStringList &noti
 {
     if (!QFileInfo::exists(path)) {
         createDatabaseFile(path, schema::createScratchSchema);
-        return Database::openSqlite(path);
+        return openScratchDatabase(path);
     }
     QString detail;
     const FileState state = inspect(path, hasAnyScratchTable, &detail);
     if (state == FileState::Ours) {
-        auto db = Database::openSqlite(path);
+        auto db = openScratchDatabase(path);
         schema::createMissingScratchTables(*db);
         return db;
     }
     if (state == FileState::NoTables) {
-        auto db = Database::openSqlite(path);
+        auto db = openScratchDatabase(path);
         schema::createScratchSchema(*db);
         return db;
     }
@@ -156,7 +157,7 @@ std::unique_ptr<Database> openScratchFile(const QString &path, QStringList &noti
     createDatabaseFile(path, schema::createScratchSchema);
     notices << QStringLiteral("临时数据库 temp.mdb 已损坏或不是本系统的文件，原文件已改名保存为 %1，并已重新建立临时数据库。")
                    .arg(QDir::toNativeSeparators(aside));
-    return Database::openSqlite(path);
+    return openScratchDatabase(path);
 }
 
 int tableCount(Database &db)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -479,9 +480,27 @@ struct SpreadsheetWriter::Impl {
     lxw_error firstError = LXW_NO_ERROR;
     bool finished = false;
 
+    QByteArray utf8;                 // the text cell being written
+    QStringEncoder encoder{QStringEncoder::Utf8};
+
     void note(lxw_error e)
     {
         if (e != LXW_NO_ERROR && firstError == LXW_NO_ERROR) firstError = e;
+    }
+    // A date cell, or a date-and-time cell when it has a time of day.
+    // Whether a cell may be written into the current row.
+    bool writable() const
+    {
+        if (finished) return false;
+        if (row >= LXW_ROW_MAX) throw SpreadsheetError(QStringLiteral("行数超过Excel工作表的上限"));
+        return true;
+    }
+    void moment(int column, int y, int mo, int d, int h, int mi, int s)
+    {
+        if (!writable()) return;
+        lxw_datetime dt = {y, mo, d, h, mi, double(s)};
+        const bool dayOnly = h == 0 && mi == 0 && s == 0;
+        note(xlsxWriter().worksheet_write_datetime(sheet, row, lxw_col_t(column), &dt, dayOnly ? dateFormat : momentFormat));
     }
 };
 
@@ -527,32 +546,73 @@ SpreadsheetWriter::~SpreadsheetWriter()
 
 void SpreadsheetWriter::addRow(const QVariantList &values)
 {
-    if (d_->finished) return;
-    if (d_->row >= LXW_ROW_MAX) throw SpreadsheetError(QStringLiteral("行数超过Excel工作表的上限"));
     for (int c = 0; c < values.size(); ++c) {
         const QVariant &v = values[c];
         if (v.isNull()) continue;
-        const lxw_col_t col = lxw_col_t(c);
         const int type = v.metaType().id();
         if (v.metaType() == QMetaType::fromType<Money>()) {
-            d_->note(xlsxWriter().worksheet_write_number(d_->sheet, d_->row, col, v.value<Money>().toDouble(), nullptr));
+            number(c, v.value<Money>().toDouble());
         } else if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
             // Wall-clock fields as they are, without a time-zone conversion.
             const QDate day = type == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
             const QTime time = type == QMetaType::QDate ? QTime(0, 0) : v.toDateTime().time();
-            lxw_datetime dt = {day.year(), day.month(), day.day(), time.hour(), time.minute(), double(time.second())};
-            const bool dayOnly = time == QTime(0, 0);
-            d_->note(xlsxWriter().worksheet_write_datetime(d_->sheet, d_->row, col, &dt, dayOnly ? d_->dateFormat : d_->momentFormat));
+            d_->moment(c, day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second());
         } else if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
                    || type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float) {
-            d_->note(xlsxWriter().worksheet_write_number(d_->sheet, d_->row, col, v.toDouble(), nullptr));
+            number(c, v.toDouble());
         } else {
-            const QString text = v.toString();
-            if (text.isEmpty()) continue;
-            const QByteArray utf8 = text.toUtf8();
-            d_->note(xlsxWriter().worksheet_write_string(d_->sheet, d_->row, col, utf8.constData(), nullptr));
+            text(c, v.toString());
         }
     }
+    endRow();
+}
+
+void SpreadsheetWriter::number(int column, double value)
+{
+    if (!d_->writable()) return;
+    d_->note(xlsxWriter().worksheet_write_number(d_->sheet, d_->row, lxw_col_t(column), value, nullptr));
+}
+
+void SpreadsheetWriter::text(int column, QStringView value)
+{
+    if (value.isEmpty() || !d_->writable()) return;
+    // One buffer for every cell: at most three bytes of UTF-8 per UTF-16 unit.
+    const qsizetype room = value.size() * 3 + 1;
+    if (d_->utf8.size() < room) d_->utf8.resize(room);
+    char *end = d_->encoder.appendToBuffer(d_->utf8.data(), value);
+    *end = '\0';
+    d_->note(xlsxWriter().worksheet_write_string(d_->sheet, d_->row, lxw_col_t(column), d_->utf8.constData(), nullptr));
+}
+
+void SpreadsheetWriter::storedMoment(int column, QStringView s)
+{
+    // "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (a fraction of a second may follow).
+    auto digits = [&](qsizetype from, qsizetype n, int &out) {
+        out = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            const char16_t ch = s[i].unicode();
+            if (ch < u'0' || ch > u'9') return false;
+            out = out * 10 + int(ch - u'0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    const bool hasTime = s.size() >= 19;
+    const bool ok = s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d)
+                    && QDate::isValid(y, mo, d)
+                    && (s.size() == 10
+                        || (hasTime && (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':' && digits(11, 2, h)
+                            && digits(14, 2, mi) && digits(17, 2, sec) && QTime::isValid(h, mi, sec)));
+    if (!ok) {
+        text(column, s);
+        return;
+    }
+    d_->moment(column, y, mo, d, h, mi, sec);
+}
+
+void SpreadsheetWriter::endRow()
+{
+    if (d_->finished) return;
     ++d_->row;
 }
 

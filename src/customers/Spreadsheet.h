@@ -56,6 +56,16 @@ public:
 
     // Appends the next row (the first call writes row 1).
     void addRow(const QVariantList &values);
+
+    // The current row cell by cell, for exports of many rows: no value is wrapped
+    // on its way to the file. Columns count from 0; endRow() moves to the next row.
+    void number(int column, double value);
+    void text(int column, QStringView value);    // empty text leaves the cell empty
+    // A date or date-and-time cell from the stored form "yyyy-MM-dd[ HH:mm:ss…]",
+    // read by position (no time-zone conversion); a value of another form is
+    // written as text.
+    void storedMoment(int column, QStringView stored);
+    void endRow();
     // Closes the workbook; throws SpreadsheetError when it could not be written.
     void finish();
 

@@ -1,143 +1,88 @@
 #include "masterdata/BarcodeGenerator.h"
 
-#include "masterdata/Lookups.h"
-
-
-#include <QHash>
-#include <QSet>
-
-#include <array>
-#include <memory>
+#include "app/schema/Schema.h"
 
 namespace {
 
-// Rows per multi-row insert: fewer round trips to a server and fewer statement
-// runs on SQLite, while binding by name stays cheap.
-constexpr int kBatch = 16;
+// Articles per statement: large enough that the statements' own cost is lost in
+// the rows they write, small enough that progress and cancel come every moment.
+constexpr int kChunk = 1000;
 
-struct BarcodeRow {
-    qint64 article;
-    QString articleNo, colour, size, barcode;
-};
-
-QString insertStatement(int rows)
+// The articles of a chunk and their place in the generation order, as rows of a
+// common table expression. Only whole numbers are written into the text.
+QString chunkTable(const qint64 *ids, int n, int start)
 {
-    QString sql = QStringLiteral("insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) values ");
-    for (int i = 0; i < rows; ++i) {
-        if (i) sql += u',';
-        sql += QStringLiteral("(:商品编码%1,:商品货号%1,:颜色%1,:尺码%1,:商品条码%1)").arg(i);
+    QString s = QStringLiteral("with qv_chunk(pos,id) as (values ");
+    for (int i = 0; i < n; ++i) {
+        if (i) s += u',';
+        s += QStringLiteral("(%1,%2)").arg(start + i).arg(ids[i]);
     }
-    return sql;
+    return s + QStringLiteral(") ");
 }
 
-// Writes rows in the order they are added, kBatch at a time through one
-// prepared statement; the remainder goes through a one-row statement.
-class BarcodeWriter {
-public:
-    explicit BarcodeWriter(Database &db) : batch_(db), single_(db)
-    {
-        batch_.prepare(insertStatement(kBatch));
-        single_.prepare(insertStatement(1));
-        for (int i = 0; i < kBatch; ++i) {
-            const QString n = QString::number(i);
-            names_.push_back({QStringLiteral("商品编码") + n, QStringLiteral("商品货号") + n, QStringLiteral("颜色") + n,
-                              QStringLiteral("尺码") + n, QStringLiteral("商品条码") + n});
-        }
-        pending_.reserve(kBatch);
-    }
-
-    void add(BarcodeRow row)
-    {
-        pending_.push_back(std::move(row));
-        if (int(pending_.size()) == kBatch) flush();
-    }
-
-    void flush()
-    {
-        if (int(pending_.size()) == kBatch) {
-            for (int i = 0; i < kBatch; ++i) bindRow(batch_, i, pending_[i]);
-            batch_.exec();
-        } else {
-            for (const BarcodeRow &r : pending_) {
-                bindRow(single_, 0, r);
-                single_.exec();
-            }
-        }
-        written_ += qint64(pending_.size());
-        pending_.clear();
-    }
-
-    qint64 written() const { return written_; }
-
-private:
-    void bindRow(Query &q, int i, const BarcodeRow &r)
-    {
-        const auto &n = names_[i];
-        q.bind(n[0], r.article).bind(n[1], r.articleNo).bind(n[2], r.colour).bind(n[3], r.size).bind(n[4], r.barcode);
-    }
-
-    Query batch_;
-    Query single_;
-    std::vector<std::array<QString, 5>> names_;
-    std::vector<BarcodeRow> pending_;
-    qint64 written_ = 0;
-};
-
-// Articles are read in chunks: one statement per chunk for their rows, their
-// size codes and their colour codes, and one to delete their old barcodes.
-constexpr int kChunk = 64;
-
-QString idList(int n)
+QString idList(const qint64 *ids, int n)
 {
-    QStringList ids;
-    for (int i = 0; i < n; ++i) ids << QStringLiteral(":id%1").arg(i);
-    return ids.join(u',');
+    QString s;
+    for (int i = 0; i < n; ++i) {
+        if (i) s += u',';
+        s += QString::number(ids[i]);
+    }
+    return s;
 }
 
-// Statements over a chunk of article ids. A short last chunk repeats its first
-// id, which changes nothing in an "in" list.
-class ChunkQuery {
-public:
-    ChunkQuery(Database &db, const QString &sql) : q_(db)
-    {
-        q_.prepare(QString(sql).replace(QStringLiteral("(:ids)"), u'(' + idList(kChunk) + u')'));
-        for (int i = 0; i < kChunk; ++i) names_ << QStringLiteral("id%1").arg(i);
-    }
-    Query &run(const qint64 *ids, int n)
-    {
-        for (int i = 0; i < kChunk; ++i) q_.bind(names_[i], ids[i < n ? i : 0]);
-        return q_.exec();
-    }
-private:
-    Query q_;
-    QStringList names_;
-};
+// The code an article gives a size or colour: the first stored row of that name.
+const QString kFirstSizeCode = QStringLiteral(
+    "not exists (select 1 from 尺码条码设置 s0 where s0.商品编号=s.商品编号 and s0.尺码=s.尺码 and s0.id<s.id)");
+const QString kFirstColourCode = QStringLiteral(
+    "not exists (select 1 from 颜色条码设置 c0 where c0.商品编号=c.商品编号 and c0.颜色=c.颜色 and c0.id<c.id)");
 
-struct ArticleRow {
-    QString articleNo, rule, group, format;
-};
+// Every variant of the chunk's articles whose size and colour both have a code,
+// with its composed barcode and its place in the generation order: article by
+// article, size by size in size order, colour by colour. The joins are written
+// as cross joins so that SQLite reads them in this order, the chunk first (left
+// to itself it may start from a whole code table and look the chunk up for each
+// row); PostgreSQL plans them as the inner joins they are.
+const QString kVariants = QStringLiteral(
+    "select a.id as 商品编码,a.货号 as 商品货号,l.颜色 as 颜色,z.尺码 as 尺码,"
+    "case when a.条码格式='货号+尺码+颜色' then coalesce(a.货号,'')||s.条码||c.条码 else coalesce(a.货号,'')||c.条码||s.条码 end as 商品条码,"
+    "o.pos as qv_pos,z.排序编号 as qv_size,z.id as qv_sizeid,l.id as qv_colour "
+    "from qv_chunk o cross join 商品列表 a cross join 商品尺码 z cross join 尺码条码设置 s cross join 颜色列表 l cross join 颜色条码设置 c "
+    "where a.id=o.id and z.尺码规则=a.尺码规则 and s.商品编号=a.id and s.尺码=z.尺码 and ") + kFirstSizeCode
+    + QStringLiteral(" and l.颜色组=a.颜色组 and c.商品编号=a.id and c.颜色=l.颜色 and ") + kFirstColourCode
+    + QStringLiteral(" and s.条码<>'' and c.条码<>''");
+const QString kOrder = QStringLiteral(" order by qv_pos,qv_size,qv_sizeid,qv_colour");
 
-// The codes of each article by name (size or colour); the first stored row of a
-// name counts.
-using CodesByArticle = QHash<qint64, QHash<QString, QString>>;
+// Per article of the chunk: its sizes and colours, and how many of each have a code.
+const QString kCounts = QStringLiteral(
+    "select (select count(*) from 商品尺码 z where z.尺码规则=a.尺码规则) as sizes,"
+    "(select count(*) from 商品尺码 z cross join 尺码条码设置 s where z.尺码规则=a.尺码规则 and s.商品编号=a.id and s.尺码=z.尺码 and ")
+    + kFirstSizeCode + QStringLiteral(" and s.条码<>'') as coded_sizes,"
+    "(select count(*) from 颜色列表 l where l.颜色组=a.颜色组) as colours,"
+    "(select count(*) from 颜色列表 l cross join 颜色条码设置 c where l.颜色组=a.颜色组 and c.商品编号=a.id and c.颜色=l.颜色 and ")
+    + kFirstColourCode + QStringLiteral(" and c.条码<>'') as coded_colours "
+    "from qv_chunk o cross join 商品列表 a where a.id=o.id");
 
-// An article id as read back (a numeric column may come as "12" or "12.0000").
-qint64 idOf(const QVariant &v)
+// A barcode scans to one variant: the unique index on 商品条码 is what refuses a
+// repeat. An older shop may lack it while barcodes repeat; the listed articles'
+// rows are gone by now, so it is added here when what remains allows it.
+void requireUniqueBarcodes(Database &db)
 {
-    bool ok = false;
-    const qint64 id = v.toLongLong(&ok);
-    return ok ? id : qint64(v.toDouble());
-}
-
-CodesByArticle readCodes(Query &q)
-{
-    CodesByArticle codes;
-    while (q.next()) {
-        auto &own = codes[idOf(q.value(0))];
-        const QString name = q.value(1).toString();
-        if (!own.contains(name)) own.insert(name, q.value(2).toString());
+    const QString savepoint = QStringLiteral("qv_unique_barcodes");
+    db.execute(QStringLiteral("savepoint ") + savepoint);
+    if (schema::ensureUniqueIndex(db, QStringLiteral("商品条码表"), QStringLiteral("商品条码"))) {
+        db.execute(QStringLiteral("release savepoint ") + savepoint);
+        return;
     }
-    return codes;
+    // On PostgreSQL the failed statement spoilt the transaction up to the savepoint.
+    db.execute(QStringLiteral("rollback to savepoint ") + savepoint);
+    db.execute(QStringLiteral("release savepoint ") + savepoint);
+    QStringList examples;
+    Query q(db);
+    q.exec(QStringLiteral("select 商品条码 from 商品条码表 group by 商品条码 having count(*)>1 order by 商品条码 limit 5"));
+    while (q.next()) examples << q.text(QStringLiteral("商品条码"));
+    throw DbError(QStringLiteral("其他商品的条码有重复（例如：%1），无法保证新条码不重复。请先在“条码编辑”中修改这些条码，"
+                                 "或把使用这些条码的商品一起生成。")
+                      .arg(examples.join(QStringLiteral("、"))));
 }
 
 } // namespace
@@ -170,101 +115,67 @@ BarcodeGenerator::Result BarcodeGenerator::generate(const std::vector<qint64> &a
     Result result;
     Transaction tx(db_);
 
-    ChunkQuery erase(db_, QStringLiteral("delete from 商品条码表 where 商品编码 in (:ids)"));
-    ChunkQuery articles(db_, QStringLiteral("select id,货号,尺码规则,颜色组,条码格式 from 商品列表 where id in (:ids)"));
-    ChunkQuery sizeCodes(db_, QStringLiteral("select 商品编号,尺码,条码 from 尺码条码设置 where 商品编号 in (:ids) order by id"));
-    ChunkQuery colourCodes(db_, QStringLiteral("select 商品编号,颜色,条码 from 颜色条码设置 where 商品编号 in (:ids) order by id"));
-    BarcodeWriter writer(db_);
-
     // The listed articles' old barcodes go first; what stays belongs to other
     // articles, and a new barcode must not repeat any of it.
     const int total = int(articleIds.size());
-    for (int start = 0; start < total; start += kChunk) erase.run(articleIds.data() + start, qMin(kChunk, total - start));
-    QSet<QString> taken;
-    {
-        Query q(db_);
-        q.exec(QStringLiteral("select 商品条码 from 商品条码表"));
-        while (q.next()) taken.insert(q.value(0).toString());
-    }
-    struct Collision {
-        QString barcode, variant;
-    };
-    std::vector<Collision> examples;
-    constexpr std::size_t kExamples = 5;
+    for (int start = 0; start < total; start += kChunk)
+        db_.execute(QStringLiteral("delete from 商品条码表 where 商品编码 in (%1)")
+                        .arg(idList(articleIds.data() + start, qMin(kChunk, total - start))));
+    requireUniqueBarcodes(db_);
 
-    // Many articles share a size rule or colour group: read each once.
-    QHash<QString, QStringList> sizesOfRule, coloursOfGroup;
-    const QHash<QString, QString> noCodes;
-
+    // Chunk by chunk, one statement writes every variant in the generation order;
+    // a barcode already stored (another article's, or one written just before in
+    // the same run) is left out by the unique index and counted as a collision.
+    const QString insert = db_.isSqlite()
+        ? QStringLiteral("insert or ignore into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) "
+                         "select 商品编码,商品货号,颜色,尺码,商品条码 from (%1) v%2")
+              .arg(kVariants, kOrder)
+        : QStringLiteral("insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) "
+                         "select 商品编码,商品货号,颜色,尺码,商品条码 from (%1) v%2 on conflict do nothing")
+              .arg(kVariants, kOrder);
+    constexpr int kExamples = 5;
     for (int start = 0; start < total; start += kChunk) {
         const int n = qMin(kChunk, total - start);
-        const qint64 *ids = articleIds.data() + start;
-        QHash<qint64, ArticleRow> rows;
-        for (Query &q = articles.run(ids, n); q.next();)
-            rows.insert(idOf(q.value(0)),
-                        {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString()});
-        const CodesByArticle sizeCode = readCodes(sizeCodes.run(ids, n));
-        const CodesByArticle colourCode = readCodes(colourCodes.run(ids, n));
-
-        for (int k = 0; k < n; ++k) {
-            const qint64 id = ids[k];
-            const auto row = rows.constFind(id);
-            if (row != rows.constEnd()) {
-                auto sizes = sizesOfRule.constFind(row->rule);
-                if (sizes == sizesOfRule.constEnd()) sizes = sizesOfRule.insert(row->rule, SizesOfRule(db_, row->rule));
-                auto colours = coloursOfGroup.constFind(row->group);
-                if (colours == coloursOfGroup.constEnd())
-                    colours = coloursOfGroup.insert(row->group, ColoursOfGroup(db_, row->group));
-                const auto sc = sizeCode.constFind(id);
-                const auto cc = colourCode.constFind(id);
-                const QHash<QString, QString> &sizeCodesOf = sc == sizeCode.constEnd() ? noCodes : *sc;
-                const QHash<QString, QString> &colourCodesOf = cc == colourCode.constEnd() ? noCodes : *cc;
-                for (const QString &size : *sizes) {
-                    const QString s = sizeCodesOf.value(size);
-                    if (s.isEmpty()) {
-                        result.withoutCode += colours->size();
-                        continue;
-                    }
-                    for (const QString &colour : *colours) {
-                        const QString c = colourCodesOf.value(colour);
-                        if (c.isEmpty()) {
-                            ++result.withoutCode;
-                            continue;
-                        }
-                        const QString barcode = compose(row->format, row->articleNo, s, c);
-                        if (taken.contains(barcode)) {
-                            ++result.collisions;
-                            if (examples.size() < kExamples)
-                                examples.push_back({barcode, QStringLiteral("%1 %2/%3").arg(row->articleNo, colour, size)});
-                            continue;
-                        }
-                        taken.insert(barcode);
-                        writer.add({id, row->articleNo, colour, size, barcode});
-                    }
-                }
+        const QString chunk = chunkTable(articleIds.data() + start, n, start);
+        qint64 coded = 0;
+        {
+            Query q(db_);
+            q.exec(chunk + kCounts);
+            while (q.next()) {
+                const qint64 sizes = q.integer(QStringLiteral("sizes")), colours = q.integer(QStringLiteral("colours"));
+                const qint64 both = q.integer(QStringLiteral("coded_sizes")) * q.integer(QStringLiteral("coded_colours"));
+                result.withoutCode += sizes * colours - both;
+                coded += both;
                 ++result.articles;
             }
-            if (progress && !progress(start + k + 1, total)) {
-                result.cancelled = true;
-                return result;   // the guard rolls everything back
-            }
+        }
+        Query write(db_);
+        write.exec(chunk + insert);
+        const qint64 written = write.numRowsAffected();
+        result.barcodes += written;
+        const qint64 left = coded - written;
+        result.collisions += left;
+        // The first few collisions of the run with the variant that holds the barcode.
+        if (left > 0 && result.collisionExamples.size() < kExamples) {
+            Query q(db_);
+            q.exec(chunk
+                   + QStringLiteral("select v.商品条码,v.商品货号,v.颜色,v.尺码,t.商品货号 as h货号,t.颜色 as h颜色,t.尺码 as h尺码 "
+                                    "from (%1) v join 商品条码表 t on t.商品条码=v.商品条码 "
+                                    "where not (t.商品编码=v.商品编码 and t.颜色=v.颜色 and t.尺码=v.尺码)%2 limit %3")
+                         .arg(kVariants, kOrder)
+                         .arg(kExamples - result.collisionExamples.size()));
+            while (q.next())
+                result.collisionExamples << QStringLiteral("%1（%2 %3/%4，已用于 %5 %6/%7）")
+                                                .arg(q.text(QStringLiteral("商品条码")), q.text(QStringLiteral("商品货号")),
+                                                     q.text(QStringLiteral("颜色")), q.text(QStringLiteral("尺码")),
+                                                     q.text(QStringLiteral("h货号")), q.text(QStringLiteral("h颜色")),
+                                                     q.text(QStringLiteral("h尺码")));
+        }
+        if (progress && !progress(start + n, total)) {
+            result.cancelled = true;
+            return result;   // the guard rolls everything back
         }
     }
-    writer.flush();
-    // Who has each example's barcode: another article's row, or one written above.
-    Query holder(db_);
-    holder.prepare(QStringLiteral("select 商品货号,颜色,尺码 from 商品条码表 where 商品条码=:商品条码 order by id limit 1"));
-    for (const Collision &c : examples) {
-        holder.bind(QStringLiteral("商品条码"), c.barcode).exec();
-        const QString owner = holder.next() ? QStringLiteral("%1 %2/%3").arg(holder.text(QStringLiteral("商品货号")),
-                                                                            holder.text(QStringLiteral("颜色")),
-                                                                            holder.text(QStringLiteral("尺码")))
-                                            : QString();
-        holder.finish();
-        result.collisionExamples << (owner.isEmpty() ? QStringLiteral("%1（%2）").arg(c.barcode, c.variant)
-                                                     : QStringLiteral("%1（%2，已用于 %3）").arg(c.barcode, c.variant, owner));
-    }
     tx.commit();
-    result.barcodes = writer.written();
     return result;
 }

@@ -15,7 +15,8 @@
 // composed earlier in the same run) is not stored, and the result counts it.
 class BarcodeGenerator {
 public:
-    // Called after each article with the number of articles done and their total.
+    // Called after each chunk of articles (about a thousand) with the number of
+    // articles done and their total.
     // Returning false cancels the whole generation: nothing is changed.
     using Progress = std::function<bool(int done, int total)>;
 
@@ -43,8 +44,11 @@ public:
     // Replaces the barcodes of the given articles (and of no other article) with
     // the ones composed from their current codes, in one transaction: rows are
     // written article by article in the given order, size by size in size order,
-    // colour by colour. A store error (thrown as DbError), an exception from the
-    // progress callback or a cancel leaves 商品条码表 as it was.
+    // colour by colour, a chunk of articles to a statement. A store error (thrown
+    // as DbError), an exception from the progress callback or a cancel leaves
+    // 商品条码表 as it was. An older shop without the unique index on 商品条码 gets
+    // it once the listed articles' old rows are gone; while other articles'
+    // barcodes still repeat, the generation is refused (DbError naming them).
     Result generate(const std::vector<qint64> &articleIds, const Progress &progress = {});
 
 private:

@@ -4,28 +4,42 @@
 #include "customers/Spreadsheet.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace salesexport {
 
 namespace {
 
-constexpr int kPage = 5000;
+// How a column's stored value goes into its cell.
+enum class Cell { Text, Number, Moment };
 
-QVariant cellValue(const QVariant &raw, schema::Type type, bool asText)
+Cell cellKind(schema::Type type, bool asText)
 {
-    if (raw.isNull()) return QVariant();
-    if (asText) return QVariant(sqlvalue::display(raw));
+    if (asText) return Cell::Text;
     switch (type) {
     case schema::Type::Currency:
-    case schema::Type::Number: return QVariant::fromValue(Money::fromVariant(raw));
+    case schema::Type::Number:
     case schema::Type::Integer:
-    case schema::Type::AutoNumber: return QVariant(sqlvalue::wholeNumber(raw));
-    case schema::Type::DateTime: {
-        const QDateTime t = sqlvalue::parseMoment(raw);
-        return t.isValid() ? QVariant(t) : QVariant(raw.toString());
+    case schema::Type::AutoNumber: return Cell::Number;
+    case schema::Type::DateTime: return Cell::Moment;
+    default: return Cell::Text;
     }
-    default: return QVariant(raw.toString());
-    }
+}
+
+// The list reads its statement's own order terms as columns it adds to the
+// statement ("qv_o0", "qv_o1", ...) and names them so in its order clause; the
+// export reads the statement as it is, so those names go back to the terms
+// ("编号 desc" of the line list) they stand for.
+QString ownTermsResolved(const QString &order, const QString &sql)
+{
+    const int own = sql.lastIndexOf(QStringLiteral(" order by "));
+    if (own < 0) return order;
+    const QStringList terms = sql.mid(own + 10).split(u',');
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    QString out = order;
+    for (int i = int(terms.size()) - 1; i >= 0; --i)   // "qv_o10" before "qv_o1"
+        out.replace(QStringLiteral("\"qv_o%1\"").arg(i), QString(terms[i]).remove(direction).trimmed());
+    return out;
 }
 
 } // namespace
@@ -47,68 +61,70 @@ std::vector<Column> headerColumns()
             c(u"原销售单号", true), c(u"交班完毕")};
 }
 
-qint64 exportList(Database &db, const salesquery::Statement &list, const QString &keyColumn, bool descending,
+qint64 exportList(Database &db, const salesquery::Statement &list, const QString &order,
                   const std::vector<Column> &columns, const QString &path, const QString &sheetName,
                   const Progress &progress)
 {
-    // The statement without its own order: the export pages it by the key.
+    // The statement without its own order when the list's order replaces it.
     QString base = list.sql;
-    const int order = base.lastIndexOf(QStringLiteral(" order by "));
-    if (order >= 0) base.truncate(order);
-    auto bindAll = [&](Query &q) {
-        q.bind(list.params);
-    };
+    if (!order.isEmpty()) {
+        const int own = base.lastIndexOf(QStringLiteral(" order by "));
+        if (own >= 0) base.truncate(own);
+    }
 
     qint64 total = 0;
-    {
+    if (progress) {
         Query count(db);
         count.prepare(QStringLiteral("select count(*) as n from (%1) qv_export").arg(base));
-        bindAll(count);
+        count.bind(list.params);
         count.exec();
         if (count.next()) total = count.integer(QStringLiteral("n"));
+        count.finish();
     }
 
-    QStringList names;
-    std::vector<schema::Type> types;
+    // Moments are read as their stored text ("yyyy-MM-dd HH:mm:ss") on both
+    // engines and go into date cells by position: no time-zone look-up per row.
+    QStringList select;
+    std::vector<Cell> kinds;
     for (const Column &c : columns) {
-        names << c.name;
-        types.push_back(schema::columnType(list.table, c.name));
+        const Cell kind = cellKind(schema::columnType(list.table, c.name), c.asText);
+        kinds.push_back(kind);
+        select << (kind == Cell::Moment && !db.isSqlite() ? QStringLiteral("cast(%1 as text)").arg(c.name) : c.name);
     }
-    const QString select = QStringLiteral("select %1,%2 as qv_key from (%3) qv_export").arg(names.join(u','), keyColumn, base);
-    const QString pageOrder = QStringLiteral(" order by qv_key%1 limit %2").arg(descending ? QStringLiteral(" desc") : QString()).arg(kPage);
-    Query first(db), next(db);
-    first.prepare(select + pageOrder);
-    next.prepare(QStringLiteral("select * from (%1) qv_page where qv_key%2:qv_last").arg(select, descending ? QStringLiteral("<") : QStringLiteral(">"))
-                 + pageOrder);
+    Query q(db);
+    q.prepare(QStringLiteral("select %1 from (%2) qv_export%3")
+                  .arg(select.join(u','), base,
+                       order.isEmpty() ? QString() : QStringLiteral(" order by ") + ownTermsResolved(order, list.sql)));
+    q.bind(list.params);
+    q.raw().setForwardOnly(true);
+    q.exec();
 
     SpreadsheetWriter out(path, sheetName);
-    QVariantList header;
-    for (const Column &c : columns) header << c.title;
-    out.addRow(header);
+    for (int i = 0; i < int(columns.size()); ++i) out.text(i, columns[std::size_t(i)].title);
+    out.endRow();
 
     qint64 written = 0;
-    QVariant last;
     const int n = int(columns.size());
-    for (;;) {
-        Query &q = last.isValid() ? next : first;
-        bindAll(q);
-        if (last.isValid()) q.bind(QStringLiteral("qv_last"), last);
-        q.raw().setForwardOnly(true);
-        q.exec();
-        int read = 0;
-        while (q.next()) {
-            ++read;
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) row << cellValue(q.value(i), types[std::size_t(i)], columns[std::size_t(i)].asText);
-            out.addRow(row);
-            last = q.value(n);
-            ++written;
-            if (progress && written % 1000 == 0 && !progress(written, total)) return -1;   // the writer removes its file
+    QSqlQuery &rows = q.raw();
+    while (rows.next()) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = rows.value(i);
+            if (v.isNull()) continue;
+            switch (kinds[std::size_t(i)]) {
+            case Cell::Number: out.number(i, v.toDouble()); break;
+            case Cell::Moment: out.storedMoment(i, v.toString()); break;
+            case Cell::Text:
+                // A number stored in a text column reads as it is shown.
+                if (v.metaType().id() == QMetaType::QString) out.text(i, v.toString());
+                else out.text(i, sqlvalue::display(v));
+                break;
+            }
         }
-        q.finish();
-        if (read < kPage) break;
+        out.endRow();
+        ++written;
+        if (progress && written % 1000 == 0 && !progress(written, total)) return -1;   // the writer removes its file
     }
+    q.finish();
     if (progress && !progress(written, total)) return -1;
     out.finish();
     return written;

@@ -9,9 +9,10 @@
 #include <vector>
 
 // Writes a list of the sales query to an .xlsx file: row 1 the column titles as
-// the list shows them, then the rows in the list's order. Rows are read in pages
-// by the list's key and streamed to the sheet, so neither the database result nor
-// the sheet is ever held whole (a million lines export in constant memory).
+// the list shows them, then the rows in the list's order. The rows are read by
+// one forward-only statement and streamed to the sheet cell by cell, so neither
+// the result nor the sheet is ever held whole (a million lines export in
+// constant memory).
 namespace salesexport {
 
 struct Column {
@@ -23,10 +24,12 @@ struct Column {
 // Progress of the export: rows written and the whole; false cancels.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-// The list is read ordered by keyColumn (descending or not), which must be one of
-// the statement's result columns and unique. Returns the rows written, -1 when
-// cancelled (no file is left). Throws SpreadsheetError or DbError.
-qint64 exportList(Database &db, const salesquery::Statement &list, const QString &keyColumn, bool descending,
+// The rows are read in `order`, the list's current order as RecordList gives it
+// (orderClause(): result columns of the statement, each "asc" or "desc"), so the
+// sheet shows them as the grid does, a title sort included; empty: the
+// statement's own order. Returns the rows written, -1 when cancelled (no file is
+// left). Throws SpreadsheetError or DbError.
+qint64 exportList(Database &db, const salesquery::Statement &list, const QString &order,
                   const std::vector<Column> &columns, const QString &path, const QString &sheetName,
                   const Progress &progress = {});
 

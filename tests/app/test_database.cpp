@@ -36,6 +36,39 @@ TEST_P(DatabaseOnEngines, BindsTypedValuesAndReadsThemBack)
     EXPECT_FALSE(q.next());
 }
 
+// A prepared statement run again keeps the values not bound anew, whatever order
+// the names are bound in and however often a name appears in the text.
+TEST_P(DatabaseOnEngines, ARunAgainKeepsTheValuesNotBoundAnew)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    Query q(db);
+    q.prepare(QStringLiteral("insert into 商品列表 (商品名称,货号,备注,零售价格,数量) values (:名称,:货号,:名称,:价格,0)"));
+    q.bind(QStringLiteral("名称"), QStringLiteral("衬衫")).bind(QStringLiteral("货号"), QStringLiteral("A1"))
+        .bind(QStringLiteral("价格"), 10).exec();
+    q.bind(QStringLiteral("货号"), QStringLiteral("A2")).exec();                 // only the number changes
+    q.bind(QStringLiteral("价格"), 30).bind(QStringLiteral("名称"), QStringLiteral("大衣")).exec();   // out of order
+    EXPECT_THROW(q.bind(QStringLiteral("没有"), 1), DbError);
+    Query r(db);
+    r.exec(QStringLiteral("select 商品名称,货号,备注,零售价格 from 商品列表 order by id"));
+    // Null and "" are told apart from one run to the next.
+    auto stored = [&](const QString &where) {
+        Query c(db);
+        c.exec(QStringLiteral("select count(*) as n from 商品列表 where 商品名称='鞋' and ") + where);
+        return c.next() ? c.integer(QStringLiteral("n")) : -1;
+    };
+    QStringList rows;
+    while (r.next())
+        rows << QStringLiteral("%1/%2/%3/%4").arg(r.text(QStringLiteral("商品名称")), r.text(QStringLiteral("货号")),
+                                                  r.text(QStringLiteral("备注")), r.text(QStringLiteral("零售价格")));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("衬衫/A1/衬衫/10"), QStringLiteral("衬衫/A2/衬衫/10"), QStringLiteral("大衣/A2/大衣/30")}));
+    q.bind(QStringLiteral("名称"), QStringLiteral("鞋")).bind(QStringLiteral("货号"), QVariant(QMetaType::fromType<QString>())).exec();
+    q.bind(QStringLiteral("货号"), QStringLiteral("")).exec();
+    EXPECT_EQ(stored(QStringLiteral("货号 is null")), 1);
+    EXPECT_EQ(stored(QStringLiteral("货号=''")), 1);
+}
+
 TEST_P(DatabaseOnEngines, TransactionRollsBackUnlessCommitted)
 {
     QV_REQUIRE_ENGINE(GetParam());

@@ -2,7 +2,10 @@
 // sale is whole or absent, numbers never repeat, and the three stock stores equal
 // the sum of the posted lines.
 #include "CheckoutFixture.h"
+#include "app/ScratchDatabase.h"
 #include "support/TestShop.h"
+
+#include <QFileInfo>
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -111,6 +114,35 @@ TEST_P(CheckoutLoad, ATillKilledAtRandomPointsLeavesOnlyWholeSales)
         seen = stored;
         expectWholeSales(db, article, lines);
     }
+}
+
+// The cart lives in the scratch file, which does not wait for the disk at each
+// commit: a till killed after its scans still has every committed line.
+TEST_P(CheckoutLoad, ATillKilledAfterItsScansKeepsEveryCartLine)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    const qint64 article = addArticle(shop.db());
+    const QString cartFile = shop.file(S("till.mdb"));
+    const int lines = 12;
+    QProcess p;
+    p.start(probePath(), target(shop) << S("cart") << cartFile << QString::number(article) << QString::number(lines));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput().count("ADDED "), lines);
+    // Killed, it never folded its log into the file.
+    EXPECT_GT(QFileInfo(cartFile + S("-wal")).size(), 0);
+
+    std::unique_ptr<Database> temp = openScratchDatabase(cartFile);
+    EXPECT_EQ(count(*temp, S("select count(*) from 销售临时表 where 商品编码=:a"), {{S("a"), article}}), lines);
+    // The shop's own scratch file is kept so.
+    Query q(shop.temp());
+    q.exec(S("PRAGMA synchronous"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);   // NORMAL
+    q.exec(S("PRAGMA journal_mode"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), S("wal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckoutLoad, ::testing::ValuesIn(testEngines()), EngineParamName());

@@ -1,4 +1,5 @@
 #include "masterdata/BarcodeGenerator.h"
+#include "app/schema/Schema.h"
 #include "support/TestShop.h"
 #include "test_barcode_fixture.h"
 
@@ -70,7 +71,7 @@ TEST_P(BarcodeGeneration, RebuildsOnlyTheListedArticlesInVariantOrder)
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(r.articles, 2);
     EXPECT_EQ(r.barcodes, 6);
-    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{2, 2}}));   // after each chunk of articles
     // C03 keeps its barcode (written first); then A01 size by size, colour by
     // colour, and B02 in its own layout, sizes in size order whatever order the
     // codes were stored in.
@@ -136,7 +137,7 @@ TEST_P(BarcodeGeneration, StoreErrorOrCancelLeavesTheBarcodesAsTheyWere)
     EXPECT_EQ(barcodeRows(shop.db()), before);
     EXPECT_FALSE(shop.db().inTransaction());
 
-    // Cancelled after the first article: nothing changes either.
+    // Cancelled after the first chunk: nothing changes either.
     const auto r = gen.generate({c.a01, c.c03}, [](int done, int) { return done < 1; });
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(barcodeRows(shop.db()), before);
@@ -235,3 +236,49 @@ TEST_P(BarcodeGeneration, StartUpAddsTheIndexToAnOlderDatabaseOrSaysOnceWhyItCan
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BarcodeGeneration, ::testing::ValuesIn(testEngines()), EngineParamName());
+
+TEST_P(BarcodeGeneration, AShopWithoutTheUniqueIndexGetsItOrIsToldWhichBarcodesRepeat)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    Catalogue c(db);
+    // An older shop: no unique index, and C03's barcode stored twice.
+    db.execute(QStringLiteral("drop index ux_商品条码表_商品条码"));
+    addBarcode(db, c.c03, QStringLiteral("C03"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral("C0311"));
+    const QStringList before = barcodeRows(db);
+
+    // The repeats belong to an article that is not listed: refused, nothing changes.
+    try {
+        BarcodeGenerator(db).generate({c.a01});
+        ADD_FAILURE() << "repeated barcodes of another article were not reported";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("C0311"))) << e.what();
+    }
+    EXPECT_EQ(barcodeRows(db), before);
+    EXPECT_FALSE(db.inTransaction());
+
+    // Listed with it, C03's rows are rebuilt: the index is added and repeats are refused again.
+    const auto r = BarcodeGenerator(db).generate({c.c03, c.a01});
+    EXPECT_EQ(r.barcodes, 5);
+    EXPECT_TRUE(schema::ensureUniqueIndex(db, QStringLiteral("商品条码表"), QStringLiteral("商品条码")));
+    EXPECT_THROW(addBarcode(db, c.a01, QStringLiteral("A01"), QStringLiteral("灰"), QStringLiteral("S"), QStringLiteral("C0311")), DbError);
+}
+
+TEST_P(BarcodeGeneration, TheFirstStoredCodeOfANameCounts)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    addSizes(db, QStringLiteral("R"), {QStringLiteral("S"), QStringLiteral("M")});
+    addColours(db, QStringLiteral("G"), {QStringLiteral("黑"), QStringLiteral("白")});
+    const qint64 id = addArticle(db, QStringLiteral("款"), QStringLiteral("K1"), QStringLiteral("R"), QStringLiteral("G"), QString());
+    // S is coded twice, 白 first without a code and then with one.
+    setCodes(db, id, {{QStringLiteral("S"), QStringLiteral("1")}, {QStringLiteral("M"), QStringLiteral("2")}, {QStringLiteral("S"), QStringLiteral("9")}},
+             {{QStringLiteral("黑"), QStringLiteral("5")}, {QStringLiteral("白"), QString()}, {QStringLiteral("白"), QStringLiteral("6")}});
+    const auto r = BarcodeGenerator(db).generate({id});
+    EXPECT_EQ(r.barcodes, 2);
+    EXPECT_EQ(r.withoutCode, 2);
+    EXPECT_EQ(r.collisions, 0);
+    EXPECT_EQ(barcodeRows(db), (QStringList{QStringLiteral("%1/黑/S/K151").arg(id), QStringLiteral("%1/黑/M/K152").arg(id)}));
+}

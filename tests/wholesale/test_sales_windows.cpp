@@ -278,6 +278,27 @@ TEST_P(SalesWindows, TheSalesQueryFiltersItsListsAndExportsTheShownOneWithTextCe
         EXPECT_TRUE(cells[3].startsWith(QStringLiteral("str:LS1|str:衬衫|str:006901|NoneType:None|int:200|int:2|int:2|int:100|int:200|int:200|str:admin|datetime:")))
             << cells[3].toStdString();
 
+        // Sorted by a title, the sheet follows the grid: row 1 the titles, then the
+        // rows in the list's new order (not the key's).
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEh1"));
+        grid->sortByColumn(win.lineList().columnIndex(QStringLiteral("品名")), Qt::DescendingOrder);
+        const QStringList sortedNames{QStringLiteral("衬衫"), QStringLiteral("大衣"), QStringLiteral("围巾")};
+        ASSERT_EQ(column(win.lineList(), QStringLiteral("品名")), sortedNames);
+        const QString sorted = dir.filePath(QStringLiteral("sorted.xlsx"));
+        files.nextSave = sorted;
+        ASSERT_TRUE(click(&w, QStringLiteral("Button2")));
+        const QStringList sc = openpyxlCells(sorted);
+        ASSERT_EQ(sc.size(), 4);
+        EXPECT_EQ(sc[0], cells[0]);
+        QStringList sheetNames, sheetNumbers;
+        for (int r = 1; r < sc.size(); ++r) {
+            sheetNumbers << sc[r].section(u'|', 0, 0);
+            sheetNames << sc[r].section(u'|', 1, 1);
+        }
+        EXPECT_EQ(sheetNames, (QStringList{QStringLiteral("str:衬衫"), QStringLiteral("str:大衣"), QStringLiteral("str:围巾")}));
+        EXPECT_EQ(sheetNumbers, (QStringList{QStringLiteral("str:LS1"), QStringLiteral("str:LS1"), QStringLiteral("str:LS3")}));
+        EXPECT_EQ(sc[1], cells[3]);   // the same cells, only moved
+
         // The header list.
         child<QTabWidget>(&w, QStringLiteral("PageControl1"))->setCurrentIndex(1);
         const QString heads = dir.filePath(QStringLiteral("heads.xlsx"));

@@ -88,6 +88,13 @@ void TFlogin::FormShow()
     Edit2->setFocus();
 }
 
+void TFlogin::applySession(TFmain &mainWindow)
+{
+    mainWindow.showOperator(session().CurrentUser);
+    mainWindow.applyRights();
+    mainWindow.applyShopSettings();
+}
+
 void TFlogin::Edit2KeyPress() { BitBtn1->click(); }
 
 void TFlogin::BitBtn2Click() { close(); }
@@ -110,16 +117,13 @@ void TFlogin::BitBtn1Click()
 
     s.CurrentUser = user;
     s.CurrentBranch = r.branch;
-    main_->showOperator(s.CurrentUser);
     s.RightsGroup1 = r.rights.value(0);
     s.RightsGroup2 = r.rights.value(1);
     s.RightsGroup3 = r.rights.value(2);
     s.RightsGroup4 = r.rights.value(3);
     s.RightsGroup5 = r.rights.value(4);
-    main_->applyRights();
-
     shopsettings::load(s, paths().shopFile(QStringLiteral("sz.ini")));
-    main_->applyShopSettings();
+    if (main_) applySession(*main_);
     if (!openPoleDisplay(s.DisplayPort))
         messages().information(QStringLiteral("顾客显示屏打开失败"));
 

@@ -9,11 +9,16 @@ class QPushButton;
 class TFmain;
 
 // The login window: identifies the operator, opens the session, applies the
-// operator's rights and the shop settings to the main window.
+// operator's rights and the shop settings to the main window (given one; the
+// program builds its main window only once the login is accepted, and then
+// hands it the session with applySession()).
 class TFlogin : public QDialog {
     Q_OBJECT
 public:
     explicit TFlogin(TFmain *mainWindow, QWidget *parent = nullptr);
+
+    // The logged-in operator, his rights and the shop settings onto the main window.
+    static void applySession(TFmain &mainWindow);
 
 public Q_SLOTS:
     void FormShow();

@@ -277,7 +277,7 @@ void TFmain::buildToolBar()
         auto *b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(t.name));
         b->setText(QString::fromUtf8(t.caption));
-        b->setIcon(style()->standardIcon(t.icon));
+        b->setProperty("qv_icon", int(t.icon));   // made when the window is first shown
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setMinimumWidth(72);
         bar->addWidget(b);
@@ -516,6 +516,11 @@ void TFmain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
+        // The tool bar's icons are drawn by the style; made now rather than at
+        // start-up, where nothing shows them yet.
+        for (QToolButton *b : findChildren<QToolButton *>())
+            if (const QVariant icon = b->property("qv_icon"); icon.isValid())
+                b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon.toInt())));
         FormShow();
     }
 }

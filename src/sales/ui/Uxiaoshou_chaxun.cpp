@@ -206,9 +206,10 @@ void TFxiaoshou_chaxun::Button2Click()
             return !box.wasCanceled();
         };
         try {
-            n = lines ? salesexport::exportList(DM->ADOConnection1, lastLines_, QStringLiteral("编号"), true,
+            // In the list's current order, a title sort included.
+            n = lines ? salesexport::exportList(DM->ADOConnection1, lastLines_, ADOQuery1->orderClause(),
                                                 salesexport::lineColumns(), path, title, progress)
-                      : salesexport::exportList(DM->ADOConnection1, lastHeaders_, QStringLiteral("id"), true,
+                      : salesexport::exportList(DM->ADOConnection1, lastHeaders_, ADOQuery2->orderClause(),
                                                 salesexport::headerColumns(), path, title, progress);
         } catch (const SpreadsheetError &e) {
             messages().error(e.text());

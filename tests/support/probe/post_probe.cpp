@@ -8,6 +8,9 @@
 //       (instead of <docs>: a till ringing up <sales> sales of <lines> lines each through
 //       its own cart in <temp.mdb>, each posted by the sale posting; prints
 //       "POSTED <number>" after each commit)
+//   ... cart <temp.mdb> <articleId> <lines>
+//       (instead of <docs>: a till scanning <lines> lines into its cart, printing
+//       "ADDED <n>" after each, then killing itself with SIGKILL)
 //   ... receipts <temp.mdb> <count> <warehouse> <supplier> <barcode>...
 //       (instead of <docs>: <count> purchase receipts, each of the barcodes scanned
 //       once, posted by the receipt posting; prints "POSTED <number>" after each)
@@ -33,6 +36,7 @@
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
 #include "admin/ShopBackup.h"
 #include "app/Database.h"
+#include "app/ScratchDatabase.h"
 #include "app/schema/Schema.h"
 #include "sales/Cart.h"
 #include "sales/SalePosting.h"
@@ -94,7 +98,7 @@ void sale(Database &db, StockLedger &ledger, qint64 article)
 // A checkout's till: the cart in its own scratch database, one posting per sale.
 void checkout(Database &db, const QString &tempPath, int sales, qint64 article, int lines)
 {
-    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    std::unique_ptr<Database> temp = openScratchDatabase(tempPath);
     if (!temp->tableExists(QStringLiteral("销售临时表"))) schema::createScratchSchema(*temp);
     static const QStringList sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"),
                                       QStringLiteral("XL"), QStringLiteral("XXL")};
@@ -118,12 +122,29 @@ void checkout(Database &db, const QString &tempPath, int sales, qint64 article, 
     cart.clear();
 }
 
+// A till that scans lines into its cart and is killed: every line is committed
+// (printed "ADDED <n>") before the process kills itself without closing anything.
+[[noreturn]] void cartThenKilled(Database &db, const QString &tempPath, qint64 article, int lines)
+{
+    std::unique_ptr<Database> temp = openScratchDatabase(tempPath);
+    if (!temp->tableExists(QStringLiteral("销售临时表"))) schema::createScratchSchema(*temp);
+    sales::Cart cart(db, *temp);
+    const sales::Article a = cart.article(article).value();
+    for (int l = 0; l < lines; ++l) {
+        cart.addOrMerge(a, QStringLiteral("S%1").arg(l), QStringLiteral("红"), QString());
+        std::printf("ADDED %d\n", l + 1);
+        std::fflush(stdout);
+    }
+    std::raise(SIGKILL);
+    std::abort();
+}
+
 // A receiving workstation: each receipt scans the given barcodes into its own
 // scratch database and posts from the scan page, 应付 10 and nothing paid.
 void receipts(Database &db, const QString &tempPath, int count, const QString &warehouse, const QString &supplier,
               const QStringList &barcodes)
 {
-    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    std::unique_ptr<Database> temp = openScratchDatabase(tempPath);
     if (!temp->tableExists(QStringLiteral("入库临时表"))) schema::createScratchSchema(*temp);
     const PostingContext cx{QStringLiteral("探针"), QStringLiteral("总部"), QDateTime::currentDateTime(), Money::fromInt(1)};
     for (int i = 0; i < count; ++i) {
@@ -141,7 +162,7 @@ void receipts(Database &db, const QString &tempPath, int count, const QString &w
 void transfers(Database &db, const QString &tempPath, int count, const QString &from, const QString &to,
                const QStringList &barcodes)
 {
-    std::unique_ptr<Database> temp = Database::openSqlite(tempPath);
+    std::unique_ptr<Database> temp = openScratchDatabase(tempPath);
     if (!temp->tableExists(QStringLiteral("出库临时表"))) schema::createScratchSchema(*temp);
     for (int i = 0; i < count; ++i) {
         for (const QString &b : barcodes) transfer::scan(db, *temp, b);
@@ -244,6 +265,7 @@ int main(int argc, char **argv)
             member(*db, a.value(next + 1), a.value(next + 2).toInt());
             return 0;
         }
+        if (a.value(next) == u"cart") cartThenKilled(*db, a.value(next + 1), a.value(next + 2).toLongLong(), a.value(next + 3).toInt());
         if (a.value(next) == u"checkout") {
             checkout(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3).toLongLong(),
                      a.value(next + 4).toInt());
