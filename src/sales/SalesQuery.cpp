@@ -126,7 +126,7 @@ Statement summary(const Period &p, Source source)
     }
     const QString sql = QStringLiteral("select 品名,sum(数量) as 数量,sum(金额合计) as 金额合计,sum(成本) as 成本,"
                                        "sum(金额合计)-sum(成本) as 毛利,sum(无成本行数) as 无成本行数 from (")
-        + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") s group by 品名 order by 数量 desc,品名");
+        + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") s group by 品名 order by sum(数量) desc,品名");
     return {salesfigures::kTable, sql, params,
             {QStringLiteral("数量"), QStringLiteral("金额合计"), QStringLiteral("成本"), QStringLiteral("毛利"),
              QStringLiteral("无成本行数")}};
