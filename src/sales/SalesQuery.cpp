@@ -71,12 +71,14 @@ Statement headers(const Filter &f)
 
 namespace {
 
-// The summary's rows of the lines in a range of moments (both ends optional).
+// The summary's rows of the lines in a range of moments (both ends optional), one
+// per name. Each part of the summary groups by name itself, so the outer grouping
+// adds up a few rows per name.
 QString summaryLines(const std::optional<QDate> &from, const std::optional<QDate> &to, const QString &suffix,
                      QVariantMap &params)
 {
-    QString sql = QStringLiteral("select coalesce(品名,'') as 品名,coalesce(数量,0) as 数量,coalesce(金额合计,0) as 金额合计,"
-                                 "coalesce(数量*成本价,0) as 成本,case when 成本价 is null then 1 else 0 end as 无成本行数"
+    QString sql = QStringLiteral("select coalesce(品名,'') as 品名,sum(coalesce(数量,0)) as 数量,sum(coalesce(金额合计,0)) as 金额合计,"
+                                 "sum(coalesce(数量*成本价,0)) as 成本,sum(case when 成本价 is null then 1 else 0 end) as 无成本行数"
                                  " from 销售明细表 where 1=1");
     if (from) {
         sql += QStringLiteral(" and 日期时间>=:from") + suffix;
@@ -86,7 +88,7 @@ QString summaryLines(const std::optional<QDate> &from, const std::optional<QDate
         sql += QStringLiteral(" and 日期时间<:to") + suffix;
         params.insert(QStringLiteral("to") + suffix, to->addDays(1));
     }
-    return sql;
+    return sql + QStringLiteral(" group by coalesce(品名,'')");
 }
 
 QDate firstOfMonth(const QDate &d) { return QDate(d.year(), d.month(), 1); }
@@ -108,18 +110,21 @@ Statement summary(const Period &p, Source source)
         if (firstFull && lastFull && *firstFull > *lastFull) {
             parts << summaryLines(p.from, p.to, QStringLiteral("1"), params);
         } else {
-            QString kept = QStringLiteral("select 品名,数量+退货数量 as 数量,金额合计+退货金额 as 金额合计,成本+退货成本 as 成本,"
-                                          "无成本行数 from 销售月汇总 where 1=1");
+            // The months are compared as "+月份": a year is most of the figures, and
+            // SQLite reads them faster walking the name-ordered index that holds every
+            // summed column (grouping without a sort) than the month index row by row.
+            QString kept = QStringLiteral("select 品名,sum(数量+退货数量) as 数量,sum(金额合计+退货金额) as 金额合计,"
+                                          "sum(成本+退货成本) as 成本,sum(无成本行数) as 无成本行数 from 销售月汇总 where 1=1");
             // Month 0 holds the lines without a moment: only a period open at both ends has them.
             if (firstFull || lastFull) {
-                kept += QStringLiteral(" and 月份>=:m1");
+                kept += QStringLiteral(" and +月份>=:m1");
                 params.insert(QStringLiteral("m1"), firstFull ? salesfigures::monthOf(*firstFull) : 1);
             }
             if (lastFull) {
-                kept += QStringLiteral(" and 月份<=:m2");
+                kept += QStringLiteral(" and +月份<=:m2");
                 params.insert(QStringLiteral("m2"), salesfigures::monthOf(*lastFull));
             }
-            parts << kept;
+            parts << kept + QStringLiteral(" group by 品名");
             if (p.from && *p.from < *firstFull) parts << summaryLines(p.from, firstFull->addDays(-1), QStringLiteral("1"), params);
             if (p.to && *lastFull < *p.to) parts << summaryLines(lastFull->addDays(1), p.to, QStringLiteral("2"), params);
         }

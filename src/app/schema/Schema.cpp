@@ -60,8 +60,9 @@ const char *const kMain[] = {
     // The sales figures reports read, kept by every writer of sale lines: one row per
     // month (yyyymm, 0 for lines without a moment), branch, article (0: unknown) and
     // name; returns (negative quantities) apart; 无成本行数 counts the lines that
-    // stored no cost.
-    "销售月汇总: id A, 月份 I, 分店 T, 商品编码 I, 品名 T, 数量 N, 金额合计 C, 成本 C, 退货数量 N, 退货金额 C, 退货成本 C, 无成本行数 I; unique 月份+分店+商品编码+品名",
+    // stored no cost. The second index holds every column the summary sums, in name
+    // order, so the summary groups by name reading the index alone.
+    "销售月汇总: id A, 月份 I, 分店 T, 商品编码 I, 品名 T, 数量 N, 金额合计 C, 成本 C, 退货数量 N, 退货金额 C, 退货成本 C, 无成本行数 I; unique 月份+分店+商品编码+品名, index 品名+月份+数量+退货数量+金额合计+退货金额+成本+退货成本+无成本行数",
     "批发明细表: id A, 单据编号 T, 填表日期 D, 库房名称 T, 经手员工 T, 单据类型 T, 商品编码 I, 商品名称 T, 货号 T, 数量 N, 进价 C, 金额 C; index 单据编号, index 填表日期, index 商品编码",
     // Shift closes: one row per shift of an operator, open until 交班时间 is set
     "交班记录: id A, 交班编号 T, 操作员 T, 开班时间 D, 交班时间 D, 备用金 C, 现金收入 C, 现金退款 C, 储值支付 C, 信用卡收取 C, 代金卷 C, 签单金额 C, 销售金额 C, 销售笔数 I, 退货笔数 I, 应有现金 C, 实点现金 C, 差额 C; unique 交班编号, index 操作员+交班时间, index 交班时间",
