@@ -260,12 +260,12 @@ int main(int argc, char *argv[])
                 // days before and after them from the lines.
                 const QDate from = today.addYears(-1), first = QDate(from.year(), from.month(), 1).addMonths(1);
                 const QDate last = QDate(today.year(), today.month(), 1).addDays(-1);
-                const QString lines = QStringLiteral("select coalesce(品名,'') as 品名,coalesce(数量,0) as 数量,coalesce(金额合计,0) as 金额合计,"
-                                                     "coalesce(数量*成本价,0) as 成本,case when 成本价 is null then 1 else 0 end as 无成本行数"
-                                                     " from 销售明细表 where 日期时间>=? and 日期时间<?");
+                const QString lines = QStringLiteral("select coalesce(品名,'') as 品名,sum(coalesce(数量,0)) as 数量,sum(coalesce(金额合计,0)) as 金额合计,"
+                                                     "sum(coalesce(数量*成本价,0)) as 成本,sum(case when 成本价 is null then 1 else 0 end) as 无成本行数"
+                                                     " from 销售明细表 where 日期时间>=? and 日期时间<? group by coalesce(品名,'')");
                 bare.read(QStringLiteral("select 品名,sum(数量),sum(金额合计),sum(成本),sum(金额合计)-sum(成本),sum(无成本行数) from ("
-                                         "select 品名,数量+退货数量 as 数量,金额合计+退货金额 as 金额合计,成本+退货成本 as 成本,无成本行数"
-                                         " from 销售月汇总 where 月份>=? and 月份<=? union all ")
+                                         "select 品名,sum(数量+退货数量) as 数量,sum(金额合计+退货金额) as 金额合计,sum(成本+退货成本) as 成本,"
+                                         "sum(无成本行数) as 无成本行数 from 销售月汇总 where +月份>=? and +月份<=? group by 品名 union all ")
                               + lines + QStringLiteral(" union all ") + lines
                               + QStringLiteral(") s group by 品名 order by 2 desc,1 limit 256"),
                           {first.year() * 100 + first.month(), last.year() * 100 + last.month(), bare.day(from), bare.day(first),
