@@ -242,7 +242,7 @@ int main(int argc, char *argv[])
             RecordList list(db, QStringLiteral("销售月汇总"));
             const QVariantList p{bare.day(today.addYears(-1)), bare.day(today.addDays(1))};
             const auto f = figures(runs, [&] {
-                const auto st = salesquery::summary(year);
+                const auto st = salesquery::summary(year, db.engine());
                 list.load(st.sql, st.params);
                 list.sums(st.sumColumns);
             }, [&] {
@@ -253,19 +253,21 @@ int main(int argc, char *argv[])
             row(QStringLiteral("Sales summary over a year"), f,
                 QStringLiteral("list page and footer sums (kept monthly figures, lines for the part-months); bare: the plain grouped statement over the year's lines once"));
             const auto plain = figures(runs, [&] {
-                const auto st = salesquery::summary(year);
+                const auto st = salesquery::summary(year, db.engine());
                 list.load(st.sql, st.params);
             }, [&] {
                 // The same statement by hand: whole months from the kept figures, the
                 // days before and after them from the lines.
                 const QDate from = today.addYears(-1), first = QDate(from.year(), from.month(), 1).addMonths(1);
                 const QDate last = QDate(today.year(), today.month(), 1).addDays(-1);
+                const QString month = db.isSqlite() ? QStringLiteral("+月份") : QStringLiteral("月份");
                 const QString lines = QStringLiteral("select coalesce(品名,'') as 品名,sum(coalesce(数量,0)) as 数量,sum(coalesce(金额合计,0)) as 金额合计,"
                                                      "sum(coalesce(数量*成本价,0)) as 成本,sum(case when 成本价 is null then 1 else 0 end) as 无成本行数"
                                                      " from 销售明细表 where 日期时间>=? and 日期时间<? group by coalesce(品名,'')");
                 bare.read(QStringLiteral("select 品名,sum(数量),sum(金额合计),sum(成本),sum(金额合计)-sum(成本),sum(无成本行数) from ("
                                          "select 品名,sum(数量+退货数量) as 数量,sum(金额合计+退货金额) as 金额合计,sum(成本+退货成本) as 成本,"
-                                         "sum(无成本行数) as 无成本行数 from 销售月汇总 where +月份>=? and +月份<=? group by 品名 union all ")
+                                         "sum(无成本行数) as 无成本行数 from 销售月汇总 where ")
+                              + month + QStringLiteral(">=? and ") + month + QStringLiteral("<=? group by 品名 union all ")
                               + lines + QStringLiteral(" union all ") + lines
                               + QStringLiteral(") s group by 品名 order by 2 desc,1 limit 256"),
                           {first.year() * 100 + first.month(), last.year() * 100 + last.month(), bare.day(from), bare.day(first),

@@ -95,7 +95,7 @@ QDate firstOfMonth(const QDate &d) { return QDate(d.year(), d.month(), 1); }
 
 } // namespace
 
-Statement summary(const Period &p, Source source)
+Statement summary(const Period &p, Engine engine, Source source)
 {
     QVariantMap params;
     QStringList parts;
@@ -110,18 +110,22 @@ Statement summary(const Period &p, Source source)
         if (firstFull && lastFull && *firstFull > *lastFull) {
             parts << summaryLines(p.from, p.to, QStringLiteral("1"), params);
         } else {
-            // The months are compared as "+月份": a year is most of the figures, and
-            // SQLite reads them faster walking the name-ordered index that holds every
+            // On SQLite the months are compared as "+月份": a year is most of the
+            // figures, read faster walking the name-ordered index that holds every
             // summed column (grouping without a sort) than the month index row by row.
+            // PostgreSQL gets the plain column: it estimates the range from it and
+            // groups a parallel scan by hashing (the expression hides the estimate
+            // and makes it sort on disk).
+            const QString month = engine == Engine::SQLite ? QStringLiteral("+月份") : QStringLiteral("月份");
             QString kept = QStringLiteral("select 品名,sum(数量+退货数量) as 数量,sum(金额合计+退货金额) as 金额合计,"
                                           "sum(成本+退货成本) as 成本,sum(无成本行数) as 无成本行数 from 销售月汇总 where 1=1");
             // Month 0 holds the lines without a moment: only a period open at both ends has them.
             if (firstFull || lastFull) {
-                kept += QStringLiteral(" and +月份>=:m1");
+                kept += QStringLiteral(" and ") + month + QStringLiteral(">=:m1");
                 params.insert(QStringLiteral("m1"), firstFull ? salesfigures::monthOf(*firstFull) : 1);
             }
             if (lastFull) {
-                kept += QStringLiteral(" and +月份<=:m2");
+                kept += QStringLiteral(" and ") + month + QStringLiteral("<=:m2");
                 params.insert(QStringLiteral("m2"), salesfigures::monthOf(*lastFull));
             }
             parts << kept + QStringLiteral(" group by 品名");

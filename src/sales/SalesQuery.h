@@ -48,8 +48,10 @@ Statement headers(const Filter &f);
 struct Period {
     std::optional<QDate> from, to;   // both days included; unset: every sale
 };
+// The engine the statement is for: their planners want the month range written
+// differently (see the statement).
 enum class Source { Kept, Lines };
-Statement summary(const Period &p, Source source = Source::Kept);
+Statement summary(const Period &p, Engine engine, Source source = Source::Kept);
 
 // The wholesale window's query page.
 struct WholesaleFilter {

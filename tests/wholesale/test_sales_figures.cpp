@@ -47,7 +47,7 @@ QString sell(TestShop &shop, const std::vector<Piece> &pieces, const QDateTime &
 // The summary as the window shows it: its rows and its footer sums, as text.
 QStringList summaryRows(Database &db, const salesquery::Period &p, salesquery::Source source)
 {
-    const auto st = salesquery::summary(p, source);
+    const auto st = salesquery::summary(p, db.engine(), source);
     RecordList list(db, st.table);
     list.load(st);
     list.fetchAll();

@@ -117,7 +117,7 @@ TEST_P(SalesQueryTest, TheSummaryGroupsByNameWithTheStoredCostAndCountsLinesWith
     salesfigures::rebuild(db);   // the lines were written here, not posted
 
     const auto rows = [&](const salesquery::Period &p) {
-        const auto st = salesquery::summary(p);
+        const auto st = salesquery::summary(p, db.engine());
         RecordList list(db, st.table);
         list.load(st);
         list.fetchAll();

@@ -105,7 +105,7 @@ void TFshangpin_xiaoshou_huizong::FormShow()
     PageControl1->setCurrentIndex(0);
     guarded([&] {
         salesquery::Period none{QDate(2000, 1, 2), QDate(2000, 1, 1)};
-        const auto st = salesquery::summary(none);
+        const auto st = salesquery::summary(none, DM->ADOConnection1.engine());
         ADOQuery1->load(st);
     });
     DBGridEh1Footer->clear();
@@ -119,7 +119,7 @@ void TFshangpin_xiaoshou_huizong::Button1Click()
         p.to = dp2->date();
     }
     guarded([&] {
-        const auto st = salesquery::summary(p);
+        const auto st = salesquery::summary(p, DM->ADOConnection1.engine());
         ADOQuery1->load(st);
         DBGridEh1->resizeColumnsToContents();
         const std::vector<Money> sums = ADOQuery1->sums(st.sumColumns);
