@@ -238,33 +238,43 @@ int main(int argc, char *argv[])
                 QStringLiteral("first pages (%1 lines, %2 headers read) and footer sums").arg(lineList.rowsRead()).arg(headList.rowsRead()));
         }
 
-        // The summary over a year: the list's first page, the totals and the chart.
+        // The summary over a year: the list's first page and its footer sums, from the
+        // kept figures with the part-months at the ends from the lines.
         if (!parser.isSet(exportOnlyOpt)) {
             const salesquery::Period year{today.addYears(-1), today};
-            RecordList list(db, QStringLiteral("销售明细表"));
+            RecordList list(db, QStringLiteral("销售月汇总"));
             const QVariantList p{bare.day(today.addYears(-1)), bare.day(today.addDays(1))};
             const auto f = figures(runs, [&] {
-                const auto st = salesquery::summary(year);
+                const auto st = salesquery::summary(year, db.engine());
                 list.load(st.sql, st.params);
-                salesquery::summaryTotals(db, year);
-                salesquery::summaryChart(db, year, 20);
+                list.sums(st.sumColumns);
             }, [&] {
                 // What the summary was before the cost and the margin: one grouped statement.
                 bare.read(QStringLiteral("select 品名,sum(数量) as 数量,sum(金额合计) as 金额合计 from 销售明细表 "
                                          "where 日期时间>=? and 日期时间<? group by 品名"), p);
             });
             row(QStringLiteral("Sales summary over a year"), f,
-                QStringLiteral("list page, totals, chart (three grouped statements with cost by article); bare: the plain grouped statement once"));
+                QStringLiteral("list page and footer sums (kept monthly figures, lines for the part-months); bare: the plain grouped statement over the year's lines once"));
             const auto plain = figures(runs, [&] {
-                const auto st = salesquery::summary(year);
+                const auto st = salesquery::summary(year, db.engine());
                 list.load(st.sql, st.params);
             }, [&] {
-                bare.read(QStringLiteral("select s.品名,s.商品编码,sum(s.数量),sum(s.金额合计),sum(s.数量*g.预设进价),"
-                                         "sum(s.金额合计)-sum(s.数量*g.预设进价) from (select m.品名,m.数量,m.金额合计,"
-                                         "coalesce(m.商品编码,(select min(b.商品编码) from 商品条码表 b where b.商品条码=m.条形码)) as 商品编码 "
-                                         "from 销售明细表 m where m.日期时间>=? and m.日期时间<?) s left join "
-                                         "(select id,coalesce(预设进价,0) as 预设进价 from 商品列表) g on g.id=s.商品编码 "
-                                         "group by s.品名,s.商品编码 order by sum(s.数量) desc,s.品名,s.商品编码 limit 256"), p);
+                // The same statement by hand: whole months from the kept figures, the
+                // days before and after them from the lines.
+                const QDate from = today.addYears(-1), first = QDate(from.year(), from.month(), 1).addMonths(1);
+                const QDate last = QDate(today.year(), today.month(), 1).addDays(-1);
+                const QString month = db.isSqlite() ? QStringLiteral("+月份") : QStringLiteral("月份");
+                const QString lines = QStringLiteral("select coalesce(品名,'') as 品名,sum(coalesce(数量,0)) as 数量,sum(coalesce(金额合计,0)) as 金额合计,"
+                                                     "sum(coalesce(数量*成本价,0)) as 成本,sum(case when 成本价 is null then 1 else 0 end) as 无成本行数"
+                                                     " from 销售明细表 where 日期时间>=? and 日期时间<? group by coalesce(品名,'')");
+                bare.read(QStringLiteral("select 品名,sum(数量),sum(金额合计),sum(成本),sum(金额合计)-sum(成本),sum(无成本行数) from ("
+                                         "select 品名,sum(数量+退货数量) as 数量,sum(金额合计+退货金额) as 金额合计,sum(成本+退货成本) as 成本,"
+                                         "sum(无成本行数) as 无成本行数 from 销售月汇总 where ")
+                              + month + QStringLiteral(">=? and ") + month + QStringLiteral("<=? group by 品名 union all ")
+                              + lines + QStringLiteral(" union all ") + lines
+                              + QStringLiteral(") s group by 品名 order by 2 desc,1 limit 256"),
+                          {first.year() * 100 + first.month(), last.year() * 100 + last.month(), bare.day(from), bare.day(first),
+                           bare.day(last.addDays(1)), bare.day(today.addDays(1))});
             });
             row(QStringLiteral("Sales summary list alone"), plain, QStringLiteral("the same grouped statement by hand"));
         }

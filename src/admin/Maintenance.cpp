@@ -2,6 +2,7 @@
 
 #include "app/Notices.h"
 #include "app/SchemaUpgrade.h"
+#include "sales/SalesFigures.h"
 #include "app/Udm.h"
 
 namespace admin {
@@ -60,6 +61,15 @@ QStringList upgradeRestored(TDM &dm)
                           dm.networkMode() ? QStringLiteral("sql") : QStringLiteral("access"));
     const SchemaUpgrade::Result r = upgrade.run();
     QStringList notices = r.notices;
+    // The restored file's kept sales figures are built again from its lines,
+    // whichever program and version wrote them.
+    if (r.refused.isEmpty() && !r.failed) {
+        try {
+            salesfigures::rebuild(dm.ADOConnection1);
+        } catch (const DbError &e) {
+            notices << QStringLiteral("销售汇总数据重建失败：%1").arg(e.text());
+        }
+    }
     if (!r.refused.isEmpty())
         notices << QStringLiteral("恢复的数据需要升级，但当前登录没有修改数据表结构的权限。"
                                   "请运行数据库设置程序，用数据库所有者的登录点“升级数据库”完成升级。\n\n%1")

@@ -222,6 +222,9 @@ void Database::startSession()
     // No lock is waited for without end: the postings lock, a row another
     // workstation is writing. A wait that runs out fails its statement (55P03).
     q.exec(QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs_));
+    // A workstation's statements are short: compiling one to machine code (which
+    // the server starts on a large estimate) costs more than running it.
+    q.exec(QStringLiteral("SET jit = off"));
 }
 
 QString Database::connectionFailureReason(const QString &serverText)

@@ -55,3 +55,13 @@ QStringList GuideNames(Database &db)
     q.exec(QStringLiteral("select 姓名 from 导购员 order by id"));
     return column(q, QStringLiteral("姓名"));
 }
+
+QString WarehouseBranch(Database &db, const QString &warehouse, bool *exists)
+{
+    Query q(db);
+    q.prepare(QStringLiteral("select 所属分店 from 库房名称 where 库房名称=:库房名称 order by id"));
+    q.bind(QStringLiteral("库房名称"), warehouse).exec();
+    const bool found = q.next();
+    if (exists) *exists = found;
+    return found ? q.text(QStringLiteral("所属分店")) : QString();
+}

@@ -19,6 +19,9 @@ QStringList ColoursOfGroup(Database &db, const QString &group);
 // The warehouses an operator may post into: all of them for "admin", otherwise
 // those of the operator's branch (所属分店).
 QStringList WarehousesForOperator(Database &db, const QString &user, const QString &branch);
+// The branch a warehouse belongs to (所属分店); "" and *exists false when there is
+// no such warehouse.
+QString WarehouseBranch(Database &db, const QString &warehouse, bool *exists = nullptr);
 // Every supplier's name (供货商名称).
 QStringList SupplierNames(Database &db);
 // The shop's guides (导购员.姓名), offered as 经手员工.

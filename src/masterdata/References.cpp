@@ -91,7 +91,8 @@ void refuseWarehouseDelete(Database &db, const QString &name)
 void renameBranch(Database &db, const QString &from, const QString &to)
 {
     if (!isRename(from, to)) return;
-    carry(db, {{u"库房名称", u"所属分店"}, {u"登陆", u"部门"}}, from, to);
+    // Sales keep the branch they were made in, and so do the figures kept of them.
+    carry(db, {{u"库房名称", u"所属分店"}, {u"登陆", u"部门"}, {u"销售总表", u"分店"}, {u"销售月汇总", u"分店"}}, from, to);
     // The operator at work may belong to it: the warehouses offered follow.
     db.afterCommit([from, to] {
         if (session().CurrentBranch == from) session().CurrentBranch = to;

@@ -2,8 +2,10 @@
 #include "sales/Shift.h"
 
 #include "app/Notices.h"
+#include "masterdata/Lookups.h"
 #include "sales/MemberCard.h"
 #include "documents/StockLedger.h"
+#include "sales/SalesFigures.h"
 
 namespace sales {
 
@@ -30,8 +32,8 @@ void insertRetailHeader(Database &db, const RetailHeader &h)
 {
     const QVariant nullText(QMetaType::fromType<QString>());
     Query &q = db.cachedQuery(QStringLiteral(
-        "insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员) "
-        "values (:销售辅助单号,:销售单号,:操作员,:日期时间,:账户支付,:现金收入,:代金卷,:信用卡收取,:收款方式,:折后金额,:签单人,:交班完毕,:会员卡号,:获取积分,:销售类型,:导购员)"));
+        "insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员,库房名称,分店) "
+        "values (:销售辅助单号,:销售单号,:操作员,:日期时间,:账户支付,:现金收入,:代金卷,:信用卡收取,:收款方式,:折后金额,:签单人,:交班完毕,:会员卡号,:获取积分,:销售类型,:导购员,:库房名称,:分店)"));
     q.bind(QStringLiteral("销售辅助单号"), h.number.auxiliary)
         .bind(QStringLiteral("销售单号"), h.number.number)
         .bind(QStringLiteral("操作员"), h.operatorName)
@@ -48,14 +50,16 @@ void insertRetailHeader(Database &db, const RetailHeader &h)
         .bind(QStringLiteral("获取积分"), m(h.pointsEarned))
         .bind(QStringLiteral("销售类型"), QStringLiteral("零售"))
         .bind(QStringLiteral("导购员"), h.guide)
+        .bind(QStringLiteral("库房名称"), h.warehouse)
+        .bind(QStringLiteral("分店"), h.branch)
         .exec();
 }
 
 void insertRetailLine(Database &db, const RetailHeader &h, const RetailLine &l)
 {
     Query &q = db.cachedQuery(QStringLiteral(
-        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号,商品编码,原销售单号) "
-        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号,:商品编码,:原销售单号)"));
+        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号,商品编码,原销售单号,成本价) "
+        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号,:商品编码,:原销售单号,:成本价)"));
     q.bind(QStringLiteral("品名"), l.name)
         .bind(QStringLiteral("条形码"), l.barcode)
         .bind(QStringLiteral("计量单位"), QStringLiteral("套"))
@@ -76,7 +80,16 @@ void insertRetailLine(Database &db, const RetailHeader &h, const RetailLine &l)
         .bind(QStringLiteral("会员卡号"), h.memberCard)
         .bind(QStringLiteral("商品编码"), l.articleId)   // the summary costs lines by their article
         .bind(QStringLiteral("原销售单号"), l.originalSale.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(l.originalSale))
+        .bind(QStringLiteral("成本价"), l.unitCost.isNull() ? QVariant(QMetaType::fromType<QString>()) : l.unitCost)
         .exec();
+}
+
+void addRetailFigures(Database &db, const RetailHeader &h, const std::vector<RetailLine> &lines)
+{
+    std::vector<salesfigures::Line> figures;
+    figures.reserve(lines.size());
+    for (const RetailLine &l : lines) figures.push_back({l.articleId, l.name, l.quantity, l.amount, l.unitCost});
+    salesfigures::add(db, h.moment, h.branch, figures);
 }
 
 void moveRetailStock(StockLedger &ledger, qint64 articleId, const QString &warehouse, const QString &size,
@@ -187,9 +200,13 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
     header.memberCard = member ? member->card : QString();
     header.pointsEarned = sale.pointsEarned;
     header.guide = s.guide;
+    header.warehouse = s.warehouse;
+    header.branch = WarehouseBranch(db_, s.warehouse);
     insertRetailHeader(db_, header);
 
     StockLedger ledger(db_);
+    std::vector<RetailLine> stored;
+    stored.reserve(sale.lines.size());
     for (const CartLine &l : sale.lines) {
         moveRetailStock(ledger, l.articleId, s.warehouse, l.size, l.colour, l.quantity, l.name, l.articleNo, l.barcode);
         RetailLine line;
@@ -204,8 +221,11 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
         line.amount = l.amount;
         line.returnable = l.quantity;
         line.articleId = l.articleId;
+        line.unitCost = salesfigures::costNow(db_, l.articleId);
         insertRetailLine(db_, header, line);
+        stored.push_back(std::move(line));
     }
+    addRetailFigures(db_, header, stored);
 
     if (member) {
         const MemberAfter after = settleMemberAccount(db_, member->id, sale.tenders.storedValue,

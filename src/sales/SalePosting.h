@@ -99,6 +99,8 @@ struct RetailHeader {
     QString memberCard;    // as stored on the member, "" for none
     Money pointsEarned;    // 获取积分
     QString guide;         // 导购员
+    QString warehouse;     // 库房名称 the goods left from (or came back to)
+    QString branch;        // 分店: the warehouse's 所属分店
 };
 void insertRetailHeader(Database &db, const RetailHeader &h);
 
@@ -110,8 +112,11 @@ struct RetailLine {
     Money returnable;                                  // 可退数量
     qint64 articleId = 0;
     QString originalSale;   // 原销售单号: the sale a return line takes back; "" on a sale
+    QVariant unitCost;      // 成本价: the article's cost when sold (null: none)
 };
 void insertRetailLine(Database &db, const RetailHeader &h, const RetailLine &l);
+// The kept sales figures of a document's lines (see SalesFigures.h).
+void addRetailFigures(Database &db, const RetailHeader &h, const std::vector<RetailLine> &lines);
 
 // Stock of one line through the ledger in the order of the sale (size row, warehouse
 // row, article total): `sold` pieces leave the warehouse (negative: come back).

@@ -2,6 +2,7 @@
 
 #include "app/Notices.h"
 #include "documents/StockLedger.h"
+#include "masterdata/Lookups.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -155,7 +156,7 @@ ReturnableSale SaleReturn::load(const QString &typed)
     d.prepare(QStringLiteral(
         "select s.编号 as 编号,s.品名 as 品名,s.条形码 as 条形码,s.商品类别 as 商品类别,s.尺码 as 尺码,s.颜色 as 颜色,"
         "s.销售价 as 销售价,s.打折 as 打折,s.数量 as 数量,s.金额合计 as 金额合计,s.可退数量 as 可退数量,"
-        "s.原销售单号 as 原销售单号,g.id as 商品id,g.货号 as 货号"
+        "s.原销售单号 as 原销售单号,s.成本价 as 成本价,g.id as 商品id,g.货号 as 货号"
         " from (select d.*,coalesce(d.商品编码,(select min(b.商品编码) from 商品条码表 b where b.商品条码=d.条形码)) as 所属商品"
         " from 销售明细表 d where d.销售单号=:销售单号) s left join 商品列表 g on g.id=s.所属商品 order by s.编号"));
     d.bind(QStringLiteral("销售单号"), sale.number).exec();
@@ -176,6 +177,8 @@ ReturnableSale SaleReturn::load(const QString &typed)
         l.returnable = d.money(QStringLiteral("可退数量"));
         if (l.returnable < Money() || l.quantity <= Money()) l.returnable = Money();
         else if (l.returnable > l.quantity) l.returnable = l.quantity;
+        l.unitCost = d.value(QStringLiteral("成本价"));
+        if (!l.unitCost.isNull()) l.unitCost = QVariant::fromValue(d.money(QStringLiteral("成本价")));
         l.articleNo = d.text(QStringLiteral("货号"));
         // 0 when the article is unknown or no longer exists: such a line cannot go back into stock.
         l.articleId = d.integer(QStringLiteral("商品id"));
@@ -252,10 +255,13 @@ PostedReturn SaleReturn::post(const QString &saleNumber, const std::vector<Retur
     header.memberCard = sale.memberCard;
     header.pointsEarned = sale.memberId ? (-refund) / context.pointsDivisor : Money();
     header.guide = sale.guide;
+    header.warehouse = warehouse;
+    header.branch = WarehouseBranch(db_, warehouse);
     insertRetailHeader(db_, header);
     out.pointsEarned = header.pointsEarned;
 
     StockLedger ledger(db_);
+    std::vector<RetailLine> stored;
     for (const ReturnPlan::Line &p : out.plan.lines) {
         const ReturnableLine &l = p.line;
         moveRetailStock(ledger, l.articleId, warehouse, l.size, l.colour, -p.quantity, l.name, l.articleNo, l.barcode);
@@ -272,7 +278,10 @@ PostedReturn SaleReturn::post(const QString &saleNumber, const std::vector<Retur
         line.returnable = Money();   // a return is not returned again
         line.articleId = l.articleId;
         line.originalSale = sale.number;
+        // The cost of the sold line: a sale and its return cancel in the figures.
+        line.unitCost = l.unitCost;
         insertRetailLine(db_, header, line);
+        stored.push_back(line);
 
         CartLine c;
         c.articleId = l.articleId;
@@ -289,6 +298,7 @@ PostedReturn SaleReturn::post(const QString &saleNumber, const std::vector<Retur
         c.amount = -p.refund;
         out.lines.push_back(c);
     }
+    addRetailFigures(db_, header, stored);
 
     if (sale.memberId) {
         const MemberAfter after = settleMemberAccount(db_, sale.memberId, -out.plan.storedValue,

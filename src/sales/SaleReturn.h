@@ -8,6 +8,7 @@
 #include "stock/ScratchLines.h"
 
 #include <QDateTime>
+#include <QVariant>
 #include <QString>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct ReturnableLine {
     QString name, barcode, articleNo, category, size, colour;
     Money salePrice, discountRate, quantity, amount;   // 销售价, 打折, 数量, 金额合计
     Money returnable;                                  // 可退数量, never below 0 here
+    QVariant unitCost;                                 // 成本价 stored when sold (null: none)
     // What has been taken back already (0 for a line that was itself goods taken back).
     Money returned() const { return quantity > Money() ? quantity - returnable : Money(); }
 };

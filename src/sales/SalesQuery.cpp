@@ -1,5 +1,7 @@
 #include "sales/SalesQuery.h"
 
+#include "sales/SalesFigures.h"
+
 namespace salesquery {
 
 namespace {
@@ -69,80 +71,74 @@ Statement headers(const Filter &f)
 
 namespace {
 
-// The summary's lines with their article: the one recorded on the line, else the
-// article of the line's barcode.
-QString resolvedLines(const Period &p, QVariantMap &params)
+// The summary's rows of the lines in a range of moments (both ends optional), one
+// per name. Each part of the summary groups by name itself, so the outer grouping
+// adds up a few rows per name.
+QString summaryLines(const std::optional<QDate> &from, const std::optional<QDate> &to, const QString &suffix,
+                     QVariantMap &params)
 {
-    return QStringLiteral("select m.品名 as 品名,m.数量 as 数量,m.金额合计 as 金额合计,"
-                          "coalesce(m.商品编码,(select min(b.商品编码) from 商品条码表 b where b.商品条码=m.条形码)) as 商品编码"
-                          " from 销售明细表 m where 1=1")
-        + periodCondition(p.from, p.to, QStringLiteral("m.日期时间"), params);
+    QString sql = QStringLiteral("select coalesce(品名,'') as 品名,sum(coalesce(数量,0)) as 数量,sum(coalesce(金额合计,0)) as 金额合计,"
+                                 "sum(coalesce(数量*成本价,0)) as 成本,sum(case when 成本价 is null then 1 else 0 end) as 无成本行数"
+                                 " from 销售明细表 where 1=1");
+    if (from) {
+        sql += QStringLiteral(" and 日期时间>=:from") + suffix;
+        params.insert(QStringLiteral("from") + suffix, *from);
+    }
+    if (to) {
+        sql += QStringLiteral(" and 日期时间<:to") + suffix;
+        params.insert(QStringLiteral("to") + suffix, to->addDays(1));
+    }
+    return sql + QStringLiteral(" group by coalesce(品名,'')");
 }
+
+QDate firstOfMonth(const QDate &d) { return QDate(d.year(), d.month(), 1); }
 
 } // namespace
 
-Statement summary(const Period &p)
+Statement summary(const Period &p, Engine engine, Source source)
 {
     QVariantMap params;
-    const QString sql =
-        QStringLiteral("select s.品名 as 品名,s.商品编码 as 商品编码,sum(s.数量) as 数量,sum(s.金额合计) as 金额合计,"
-                       "sum(s.数量*g.预设进价) as 成本,sum(s.金额合计)-sum(s.数量*g.预设进价) as 毛利"
-                       " from (")
-        + resolvedLines(p, params)
-        + QStringLiteral(") s left join (select id,coalesce(预设进价,0) as 预设进价 from 商品列表) g on g.id=s.商品编码 group by s.品名,s.商品编码 order by sum(s.数量) desc,s.品名,s.商品编码");
-    return {QStringLiteral("销售明细表"), sql, params,
-            {QStringLiteral("数量"), QStringLiteral("金额合计"), QStringLiteral("成本"), QStringLiteral("毛利")}};
-}
-
-SummaryTotals summaryTotals(Database &db, const Period &p)
-{
-    // Grouped by whether the article is known: at most two rows.
-    QVariantMap params;
-    const QString unknown = QStringLiteral("case when g.id is null then 1 else 0 end");
-    Query q(db);
-    q.prepare(QStringLiteral("select ") + unknown
-              + QStringLiteral(" as 未知,sum(s.数量) as 数量,sum(s.金额合计) as 金额合计,sum(s.数量*g.预设进价) as 成本 from (")
-              + resolvedLines(p, params) + QStringLiteral(") s left join (select id,coalesce(预设进价,0) as 预设进价 from 商品列表) g on g.id=s.商品编码 group by ") + unknown);
-    q.bind(params);
-    q.exec();
-    SummaryTotals t;
-    while (q.next()) {
-        if (q.integer(QStringLiteral("未知")) != 0) {
-            t.unknownQuantity = q.money(QStringLiteral("数量"));
-            t.unknownAmount = q.money(QStringLiteral("金额合计"));
+    QStringList parts;
+    if (source == Source::Lines) {
+        parts << summaryLines(p.from, p.to, QStringLiteral("1"), params);
+    } else {
+        // The whole months inside the period come from the kept figures, the days
+        // before the first and after the last of them from the lines.
+        std::optional<QDate> firstFull, lastFull;
+        if (p.from) firstFull = p.from->day() == 1 ? *p.from : firstOfMonth(*p.from).addMonths(1);
+        if (p.to) lastFull = p.to->day() == p.to->daysInMonth() ? *p.to : firstOfMonth(*p.to).addDays(-1);
+        if (firstFull && lastFull && *firstFull > *lastFull) {
+            parts << summaryLines(p.from, p.to, QStringLiteral("1"), params);
         } else {
-            t.quantity = q.money(QStringLiteral("数量"));
-            t.amount = q.money(QStringLiteral("金额合计"));
-            t.cost = q.money(QStringLiteral("成本"));
+            // On SQLite the months are compared as "+月份": a year is most of the
+            // figures, read faster walking the name-ordered index that holds every
+            // summed column (grouping without a sort) than the month index row by row.
+            // PostgreSQL gets the plain column: it estimates the range from it and
+            // groups a parallel scan by hashing (the expression hides the estimate
+            // and makes it sort on disk).
+            const QString month = engine == Engine::SQLite ? QStringLiteral("+月份") : QStringLiteral("月份");
+            QString kept = QStringLiteral("select 品名,sum(数量+退货数量) as 数量,sum(金额合计+退货金额) as 金额合计,"
+                                          "sum(成本+退货成本) as 成本,sum(无成本行数) as 无成本行数 from 销售月汇总 where 1=1");
+            // Month 0 holds the lines without a moment: only a period open at both ends has them.
+            if (firstFull || lastFull) {
+                kept += QStringLiteral(" and ") + month + QStringLiteral(">=:m1");
+                params.insert(QStringLiteral("m1"), firstFull ? salesfigures::monthOf(*firstFull) : 1);
+            }
+            if (lastFull) {
+                kept += QStringLiteral(" and ") + month + QStringLiteral("<=:m2");
+                params.insert(QStringLiteral("m2"), salesfigures::monthOf(*lastFull));
+            }
+            parts << kept + QStringLiteral(" group by 品名");
+            if (p.from && *p.from < *firstFull) parts << summaryLines(p.from, firstFull->addDays(-1), QStringLiteral("1"), params);
+            if (p.to && *lastFull < *p.to) parts << summaryLines(lastFull->addDays(1), p.to, QStringLiteral("2"), params);
         }
     }
-    t.margin = t.amount - t.cost;
-    return t;
-}
-
-std::vector<ChartBar> summaryChart(Database &db, const Period &p, int top)
-{
-    QVariantMap params;
-    Query q(db);
-    q.prepare(QStringLiteral("select 品名,sum(数量) as 数量 from 销售明细表 where 1=1")
-              + periodCondition(p.from, p.to, QStringLiteral("日期时间"), params)
-              + QStringLiteral(" group by 品名 order by sum(数量) desc,品名"));
-    q.bind(params);
-    q.exec();
-    std::vector<ChartBar> bars;
-    Money rest;
-    int n = 0;
-    bool more = false;
-    while (q.next()) {
-        if (n++ < top) {
-            bars.push_back({q.text(QStringLiteral("品名")), q.money(QStringLiteral("数量"))});
-        } else {
-            rest += q.money(QStringLiteral("数量"));
-            more = true;
-        }
-    }
-    if (more) bars.push_back({QStringLiteral("其他"), rest});
-    return bars;
+    const QString sql = QStringLiteral("select 品名,sum(数量) as 数量,sum(金额合计) as 金额合计,sum(成本) as 成本,"
+                                       "sum(金额合计)-sum(成本) as 毛利,sum(无成本行数) as 无成本行数 from (")
+        + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") s group by 品名 order by sum(数量) desc,品名");
+    return {salesfigures::kTable, sql, params,
+            {QStringLiteral("数量"), QStringLiteral("金额合计"), QStringLiteral("成本"), QStringLiteral("毛利"),
+             QStringLiteral("无成本行数")}};
 }
 
 namespace {

@@ -37,28 +37,21 @@ Statement lines(const Filter &f);
 // returned line.
 Statement headers(const Filter &f);
 
-// The sales summary: per goods name (and article), the quantity, the amount, the
-// cost of what was sold at the article's purchase price (预设进价) and the margin,
-// largest quantity first (an article without a purchase price costs 0). Lines whose article is unknown (neither recorded on the
-// line nor found through its barcode) have no cost and no margin.
+// The sales summary: per goods name (two articles of one name are one row), the
+// quantity, the amount, the cost stored on the lines when they were sold (成本)
+// and the margin (毛利), largest quantity first, with the number of lines that
+// stored no cost (无成本行数; they count 0 in 成本). Returns are netted in.
+//
+// Read from the kept sales figures for the whole months of the period and from the
+// lines for the part-months at its ends; Source::Lines reads every line instead
+// (what the kept figures must always agree with).
 struct Period {
     std::optional<QDate> from, to;   // both days included; unset: every sale
 };
-Statement summary(const Period &p);
-// Totals of the summary's period: amount and cost of the lines whose article is
-// known, and the amount of those whose article is unknown (counted apart).
-struct SummaryTotals {
-    Money quantity, amount, cost, margin;   // lines of known articles
-    Money unknownQuantity, unknownAmount;   // lines of unknown article
-};
-SummaryTotals summaryTotals(Database &db, const Period &p);
-// The chart of the summary: quantity per goods name, the `top` largest first, the
-// remaining names summed into one last bar "其他" (only when there are some).
-struct ChartBar {
-    QString name;
-    Money quantity;
-};
-std::vector<ChartBar> summaryChart(Database &db, const Period &p, int top);
+// The engine the statement is for: their planners want the month range written
+// differently (see the statement).
+enum class Source { Kept, Lines };
+Statement summary(const Period &p, Engine engine, Source source = Source::Kept);
 
 // The wholesale window's query page.
 struct WholesaleFilter {

@@ -1,6 +1,8 @@
 #include "sales/Wholesale.h"
 
 #include "app/Notices.h"
+#include "masterdata/Lookups.h"
+#include "sales/SalesFigures.h"
 #include "stock/ScratchLines.h"
 #include "stock/StockOutEntry.h"
 #include "documents/StockLedger.h"
@@ -103,11 +105,12 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
     const QString kind = QStringLiteral("批发");
     Transaction tx(db_);
     db_.lockPostings();
+    const QString branch = WarehouseBranch(db_, warehouse);
     const DocumentNumber number = NextDocumentNumber(db_, DocumentKind::Wholesale, context.moment.date());
 
     Query header(db_);
-    header.prepare(QStringLiteral("insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,现金收入,折后金额,交班完毕,销售类型,导购员,客户名称)"
-                                  " values (:销售辅助单号,:销售单号,:操作员,:日期时间,:现金收入,:折后金额,:交班完毕,:销售类型,:导购员,:客户名称)"));
+    header.prepare(QStringLiteral("insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,现金收入,折后金额,交班完毕,销售类型,导购员,客户名称,库房名称,分店)"
+                                  " values (:销售辅助单号,:销售单号,:操作员,:日期时间,:现金收入,:折后金额,:交班完毕,:销售类型,:导购员,:客户名称,:库房名称,:分店)"));
     header.bind(QStringLiteral("销售辅助单号"), number.auxiliary)
         .bind(QStringLiteral("销售单号"), number.number)
         .bind(QStringLiteral("操作员"), context.operatorName)
@@ -118,15 +121,18 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
         .bind(QStringLiteral("销售类型"), kind)
         .bind(QStringLiteral("导购员"), h.employee)
         .bind(QStringLiteral("客户名称"), customer)
+        .bind(QStringLiteral("库房名称"), warehouse)
+        .bind(QStringLiteral("分店"), branch)
         .exec();
 
     StockLedger ledger(db_);
+    std::vector<salesfigures::Line> figures;
     Query detail(db_);
     detail.prepare(QStringLiteral("insert into 批发明细表 (填表日期,单据编号,库房名称,经手员工,单据类型,商品名称,商品编码,数量,货号,进价,金额)"
                                   " values (:填表日期,:单据编号,:库房名称,:经手员工,:单据类型,:商品名称,:商品编码,:数量,:货号,:进价,:金额)"));
     Query sale(db_);
-    sale.prepare(QStringLiteral("insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,商品编码)"
-                                " values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:商品编码)"));
+    sale.prepare(QStringLiteral("insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,商品编码,成本价)"
+                                " values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:商品编码,:成本价)"));
     for (const Line &p : posted) {
         const StockOutLine &l = p.line;
         detail.bind(QStringLiteral("填表日期"), h.date)
@@ -141,6 +147,7 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
             .bind(QStringLiteral("进价"), QVariant::fromValue(l.unitPrice))
             .bind(QStringLiteral("金额"), QVariant::fromValue(p.amount))
             .exec();
+        const QVariant cost = salesfigures::costNow(db_, l.articleId);
         for (const StockOutSizeLine &s : p.sizes) {
             ledger.AdjustSizeStock(l.articleId, warehouse, s.size, s.colour, -s.quantity, {l.name, l.articleNo, s.barcode});
             const Money amount = s.quantity * l.unitPrice;
@@ -161,12 +168,16 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
                 .bind(QStringLiteral("尺码"), s.size)
                 .bind(QStringLiteral("颜色"), s.colour)
                 .bind(QStringLiteral("商品编码"), l.articleId)
+                .bind(QStringLiteral("成本价"), cost)
                 .exec();
+            figures.push_back({l.articleId, l.name, s.quantity, amount, cost});
         }
         if (!ledger.AdjustArticleTotal(l.articleId, -l.quantity))
             throw DbError(QStringLiteral("商品%1（编码%2）已不存在").arg(l.name).arg(l.articleId));
         ledger.AdjustWarehouseStock(l.articleId, warehouse, -l.quantity);
     }
+
+    salesfigures::add(db_, context.moment, branch, figures);
 
     Query receivable(db_);
     receivable.prepare(QStringLiteral("update 批发客户资料 set 我方应收金额=coalesce(我方应收金额,0)+:本次欠款 where 客户名称=:客户名称"));

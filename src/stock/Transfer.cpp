@@ -1,5 +1,7 @@
 #include "stock/Transfer.h"
 
+#include "masterdata/Lookups.h"
+
 #include "app/Notices.h"
 #include "stock/ScratchLines.h"
 #include "documents/DocumentPosting.h"
@@ -15,16 +17,6 @@
 namespace transfer {
 
 namespace {
-
-QString warehouseBranch(Database &db, const QString &warehouse, bool *exists = nullptr)
-{
-    Query q(db);
-    q.prepare(QStringLiteral("select 所属分店 from 库房名称 where 库房名称=:库房名称 order by id"));
-    q.bind(QStringLiteral("库房名称"), warehouse).exec();
-    const bool found = q.next();
-    if (exists) *exists = found;
-    return found ? q.text(QStringLiteral("所属分店")) : QString();
-}
 
 // One size and colour of one article being moved, with every piece entered for it.
 struct Moved {
@@ -158,9 +150,9 @@ void checkHeader(Database &db, const Header &h)
     if (target.isEmpty()) throw InputError(QStringLiteral("请选择调入库房"));
     if (source == target) throw InputError(QStringLiteral("调出库房和调入库房不能相同"));
     bool exists = false;
-    warehouseBranch(db, source, &exists);
+    WarehouseBranch(db, source, &exists);
     if (!exists) throw InputError(QStringLiteral("调出库房“%1”不存在").arg(source));
-    warehouseBranch(db, target, &exists);
+    WarehouseBranch(db, target, &exists);
     if (!exists) throw InputError(QStringLiteral("调入库房“%1”不存在").arg(target));
 }
 
@@ -260,7 +252,7 @@ QStringList targetWarehouses(Database &db)
 
 bool betweenBranches(Database &db, const QString &source, const QString &target)
 {
-    return warehouseBranch(db, source.trimmed()) != warehouseBranch(db, target.trimmed());
+    return WarehouseBranch(db, source.trimmed()) != WarehouseBranch(db, target.trimmed());
 }
 
 Statement transfersIn(const QDate &from, const QDate &to)
@@ -298,8 +290,8 @@ DeliveryNote deliveryNote(Database &db, const QString &number)
     n.employee = h.text(QStringLiteral("经手员工"));
     n.remark = h.text(QStringLiteral("备注"));
     h.finish();
-    n.sourceBranch = warehouseBranch(db, n.source);
-    n.targetBranch = warehouseBranch(db, n.target);
+    n.sourceBranch = WarehouseBranch(db, n.source);
+    n.targetBranch = WarehouseBranch(db, n.target);
     const Statement st = linesOf(number);
     Query l(db);
     l.prepare(st.sql);

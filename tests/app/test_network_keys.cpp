@@ -63,6 +63,7 @@ void postSmallShop(Database &db, qint64 *article, qint64 *member)
         QStringLiteral("insert into 批发明细表 (单据编号,商品编码,数量) values ('PF2026010101',:a,1)"),
         QStringLiteral("insert into 调拨明细表 (单据编号,商品编码,尺码,颜色,数量) values ('DB2026010101',:a,'M','白',1)"),
         QStringLiteral("insert into 销售明细表 (销售单号,商品编码,数量) values ('PF2026010101',:a,1)"),
+        QStringLiteral("insert into 销售月汇总 (月份,分店,商品编码,品名,数量) values (202601,'总部',:a,'',1)"),
         QStringLiteral("insert into 充值记录 (客户编号,充值金额) values (:m,100)"),
         QStringLiteral("insert into 积分兑换记录 (客户编号,兑换积分) values (:m,10)"),
     };
@@ -137,8 +138,9 @@ TEST(KeysOnServer, OlderDatabaseWithDecimalKeysIsPatchedAtStart)
     qint64 article = 0, member = 0;
     postSmallShop(shop.db(), &article, &member);
     for (const auto &[table, column] : keyColumns()) {
-        // Integer from the start (the transfer lines came after the keys became integers).
-        if (table == u"商品条码表" || table == u"调拨明细表") continue;
+        // Integer from the start (the transfer lines and the kept sales figures came
+        // after the keys became integers).
+        if (table == u"商品条码表" || table == u"调拨明细表" || table == u"销售月汇总") continue;
         shop.db().execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE numeric(19,4)").arg(table, column));
     }
     Query(shop.db()).exec(QStringLiteral("update 版本号 set 版本号='201303010000'"));

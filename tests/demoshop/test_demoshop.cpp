@@ -1,4 +1,5 @@
 #include "tools/demoshop/DemoShop.h"
+#include "sales/SalesFigures.h"
 #include "support/TestShop.h"
 
 #include <QHash>
@@ -279,6 +280,34 @@ TEST_P(DemoShopOnEngines, StoresAgreeBarcodesComposeAndSalesAddUp)
         EXPECT_GT(q.integer(q_("n")), 0);
         EXPECT_EQ(q.integer(q_("n")), q.integer(q_("d")));
         q.exec(q_("select count(*) as n from 销售总表 where 会员卡号<>'' and 会员卡号 not in (select 手工编码 from 零售会员)"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.integer(q_("n")), 0);
+    }
+
+    // The year of sales has its kept figures: per month and branch, what the lines
+    // add up to; every sale names its warehouse and branch, every line its cost.
+    {
+        const auto perMonth = [&](const QString &sql) {
+            QStringList rows;
+            Query q(db);
+            q.exec(sql);
+            while (q.next())
+                rows << QStringList{q.text(q_("月份")), q.text(q_("分店")), q.money(q_("数量")).toString(), q.money(q_("金额")).toString(),
+                                    q.money(q_("成本")).toString()}
+                            .join(u' ');
+            return rows;
+        };
+        const QStringList kept = perMonth(q_("select 月份,分店,sum(数量+退货数量) as 数量,sum(金额合计+退货金额) as 金额,sum(成本+退货成本) as 成本 "
+                                            "from 销售月汇总 group by 月份,分店 order by 月份,分店"));
+        EXPECT_GE(kept.size(), 12);
+        EXPECT_EQ(kept, perMonth(q_("select ") + salesfigures::monthExpression(db.engine(), q_("l.日期时间"))
+                                 + q_(" as 月份,h.分店 as 分店,sum(l.数量) as 数量,sum(l.金额合计) as 金额,sum(l.数量*l.成本价) as 成本 "
+                                      "from 销售明细表 l join 销售总表 h on h.销售单号=l.销售单号 group by 1,2 order by 1,2")));
+        Query q(db);
+        q.exec(q_("select count(*) as n from 销售总表 where coalesce(库房名称,'')='' or coalesce(分店,'')=''"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.integer(q_("n")), 0);
+        q.exec(q_("select count(*) as n from 销售明细表 where 成本价 is null"));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.integer(q_("n")), 0);
     }

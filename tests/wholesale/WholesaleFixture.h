@@ -52,6 +52,7 @@ struct SaleLine {
     int quantity;
     QString amount;
     qint64 article = 0;   // 0: not recorded (an older line)
+    QString cost;         // 成本价 stored on the line; "": none (an older line)
 };
 inline void addSale(Database &db, const QString &number, const QDateTime &at, const QString &guide, const QString &card,
                     const QString &cash, const std::vector<SaleLine> &lines, const QString &kind = QStringLiteral("零售"))
@@ -61,11 +62,12 @@ inline void addSale(Database &db, const QString &number, const QDateTime &at, co
          {{QStringLiteral("no"), number}, {QStringLiteral("aux"), number.mid(2)}, {QStringLiteral("k"), kind},
           {QStringLiteral("t"), at}, {QStringLiteral("g"), guide}, {QStringLiteral("c"), card}, {QStringLiteral("cash"), cash}});
     for (const SaleLine &l : lines)
-        exec(db, QStringLiteral("insert into 销售明细表 (销售单号,日期时间,销售类型,操作员,品名,条形码,数量,可退数量,金额合计,利润,打折,销售价,商品编码) "
-                                "values (:no,:t,:k,'admin',:n,:b,:q,:q,:a,:a,100,:a,:art)"),
+        exec(db, QStringLiteral("insert into 销售明细表 (销售单号,日期时间,销售类型,操作员,品名,条形码,数量,可退数量,金额合计,利润,打折,销售价,商品编码,成本价) "
+                                "values (:no,:t,:k,'admin',:n,:b,:q,:q,:a,:a,100,:a,:art,:cost)"),
              {{QStringLiteral("no"), number}, {QStringLiteral("t"), at}, {QStringLiteral("k"), kind},
               {QStringLiteral("n"), l.name}, {QStringLiteral("b"), l.barcode}, {QStringLiteral("q"), l.quantity},
-              {QStringLiteral("a"), l.amount}, {QStringLiteral("art"), l.article ? QVariant(l.article) : QVariant(QMetaType::fromType<qint64>())}});
+              {QStringLiteral("a"), l.amount}, {QStringLiteral("art"), l.article ? QVariant(l.article) : QVariant(QMetaType::fromType<qint64>())},
+              {QStringLiteral("cost"), l.cost.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(l.cost)}});
 }
 
 } // namespace salesfixture

@@ -1,4 +1,5 @@
 #include "WholesaleFixture.h"
+#include "sales/SalesFigures.h"
 #include "sales/SalesQuery.h"
 #include "sales/Wholesale.h"
 #include "support/TestShop.h"
@@ -97,57 +98,46 @@ TEST_P(SalesQueryTest, EachFilterSelectsItsLinesAndHeaders)
     EXPECT_EQ(list.sums(st.sumColumns), (std::vector<Money>{Money::fromInt(90), Money::fromInt(90)}));
 }
 
-TEST_P(SalesQueryTest, TheSummaryTotalsPerNameWithCostAndMarginAndCountsUnknownArticlesApart)
+// Two articles of one name are one row; cost and margin come from the cost each
+// line stored when sold, a line without one counts 0 and is counted.
+TEST_P(SalesQueryTest, TheSummaryGroupsByNameWithTheStoredCostAndCountsLinesWithoutCost)
 {
     QV_REQUIRE_ENGINE(GetParam());
     TestShop shop(GetParam());
     Database &db = shop.db();
     GoodsShop g(db);
-    exec(db, QStringLiteral("update 商品列表 set 预设进价=60 where id=:a"), {{QStringLiteral("a"), g.shirt}});
-    exec(db, QStringLiteral("update 商品列表 set 预设进价=150 where id=:a"), {{QStringLiteral("a"), g.coat}});
-    addSales(db, g.shirt, g.coat);
-    // An older line without its article: found through its barcode.
+    const qint64 shirt2 = fixture::addArticle(db, QStringLiteral("衬衫"), QStringLiteral("A02"), QStringLiteral("上衣"), QStringLiteral("基本色"));
     const QDate today = QDate::currentDate();
-    addSale(db, QStringLiteral("LS4"), QDateTime(today, QTime(8, 0)), QString(), QString(), QStringLiteral("0"),
-            {{QStringLiteral("大衣"), QStringLiteral("7701"), 2, QStringLiteral("500")}});
+    addSale(db, QStringLiteral("LS1"), QDateTime(today, QTime(9, 0)), QString(), QString(), QStringLiteral("0"),
+            {{QStringLiteral("衬衫"), QStringLiteral("6901"), 2, QStringLiteral("200"), g.shirt, QStringLiteral("60")},
+             {QStringLiteral("衬衫"), QStringLiteral("8801"), 1, QStringLiteral("150"), shirt2, QStringLiteral("80")},
+             {QStringLiteral("大衣"), QStringLiteral("7701"), 1, QStringLiteral("300"), g.coat},
+             {QStringLiteral("围巾"), QStringLiteral("9999"), 4, QStringLiteral("120")}});
+    addSale(db, QStringLiteral("LS2"), QDateTime(today.addYears(-1), QTime(9, 0)), QString(), QString(), QStringLiteral("0"),
+            {{QStringLiteral("衬衫"), QStringLiteral("6901"), -1, QStringLiteral("-100"), g.shirt, QStringLiteral("60")}});
+    salesfigures::rebuild(db);   // the lines were written here, not posted
 
-    const salesquery::Period period{today, today};
-    const auto st = salesquery::summary(period);
-    RecordList list(db, st.table);
-    list.load(st);
-    list.fetchAll();
-    QStringList rows;
-    const auto orEmpty = [](const QVariant &v) { return v.isNull() ? QString() : Money::fromVariant(v).toString(); };
-    for (int r = 0; r < list.rowCount(); ++r)
-        rows << QStringList{list.value(r, QStringLiteral("品名")).toString(), Money::fromVariant(list.value(r, QStringLiteral("数量"))).toString(),
-                            Money::fromVariant(list.value(r, QStringLiteral("金额合计"))).toString(),
-                            orEmpty(list.value(r, QStringLiteral("成本"))), orEmpty(list.value(r, QStringLiteral("毛利")))}
-                    .join(u' ');
-    // Largest quantity first; the scarf's barcode is unknown: no cost, no margin.
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("围巾 3 90  "), QStringLiteral("大衣 2 500 300 200"), QStringLiteral("衬衫 1 100 60 40")}));
-
-    const salesquery::SummaryTotals t = salesquery::summaryTotals(db, period);
-    EXPECT_EQ(t.quantity, Money::fromInt(3));
-    EXPECT_EQ(t.amount, Money::fromInt(600));
-    EXPECT_EQ(t.cost, Money::fromInt(360));
-    EXPECT_EQ(t.margin, Money::fromInt(240));
-    EXPECT_EQ(t.unknownQuantity, Money::fromInt(3));
-    EXPECT_EQ(t.unknownAmount, Money::fromInt(90));
-
-    // Every sale: two lines of the same name sum into one row.
-    const auto all = salesquery::summary({});
-    RecordList every(db, all.table);
-    every.load(all);
-    EXPECT_EQ(outfixture::column(every, QStringLiteral("品名")),
-              (QStringList{QStringLiteral("衬衫"), QStringLiteral("围巾"), QStringLiteral("大衣")}));
-    EXPECT_EQ(outfixture::column(every, QStringLiteral("数量")), (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("1")}));
-
-    // The chart: the largest names, the rest summed into one bar.
-    const auto bars = salesquery::summaryChart(db, {}, 2);
-    QStringList chart;
-    for (const auto &b : bars) chart << b.name + u'=' + b.quantity.toString();
-    EXPECT_EQ(chart, (QStringList{QStringLiteral("衬衫=8"), QStringLiteral("围巾=3"), QStringLiteral("其他=1")}));
-    EXPECT_EQ(salesquery::summaryChart(db, {}, 3).size(), 3u);
+    const auto rows = [&](const salesquery::Period &p) {
+        const auto st = salesquery::summary(p, db.engine());
+        RecordList list(db, st.table);
+        list.load(st);
+        list.fetchAll();
+        QStringList out;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            QStringList cells{list.value(r, QStringLiteral("品名")).toString()};
+            for (const QString &c : st.sumColumns) cells << Money::fromVariant(list.value(r, c)).toString();
+            out << cells.join(u' ');
+        }
+        QStringList sums;
+        for (const Money &m : list.sums(st.sumColumns)) sums << m.toString();
+        return out << sums.join(u' ');
+    };
+    // 品名 数量 金额合计 成本 毛利 无成本行数, largest quantity first, then the footer's sums.
+    EXPECT_EQ(rows({today, today}), (QStringList{QStringLiteral("围巾 4 120 0 120 1"), QStringLiteral("衬衫 3 350 200 150 0"),
+                                                 QStringLiteral("大衣 1 300 0 300 1"), QStringLiteral("8 770 200 570 2")}));
+    // Every sale: the return a year ago nets against the name.
+    EXPECT_EQ(rows({}), (QStringList{QStringLiteral("围巾 4 120 0 120 1"), QStringLiteral("衬衫 2 250 140 110 0"),
+                                     QStringLiteral("大衣 1 300 0 300 1"), QStringLiteral("7 670 140 530 2")}));
 }
 
 TEST_P(SalesQueryTest, TheWholesalePageListsBillsLinesAndSumsWithABoundNameFilter)

@@ -1,6 +1,7 @@
 #include "WholesaleFixture.h"
 #include "app/Session.h"
 #include "customers/member_test_support.h"
+#include "sales/SalesFigures.h"
 #include "sales/ui/Ushangpin_pifa.h"
 #include "sales/ui/Ushangpin_xiaoshou_huizong.h"
 #include "sales/ui/Uxiaoshou_chaxun.h"
@@ -12,7 +13,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QCheckBox>
@@ -313,55 +314,83 @@ TEST_P(SalesWindows, TheSalesQueryFiltersItsListsAndExportsTheShownOneWithTextCe
     openWindow(QStringLiteral("TFxiaoshou_chaxun"));
 }
 
-TEST_P(SalesWindows, TheSummaryListsAndChartsTheLargestNamesWithTheRestSummed)
+// One bar per name of the list, in the list's order, each with its value; the whole
+// name shows however long; the footer counts the lines that stored no cost.
+TEST_P(SalesWindows, TheSummaryChartsOneBarPerNameOfTheListWithItsValueAndWholeName)
 {
     QV_REQUIRE_ENGINE(GetParam());
     TestShop shop(GetParam());
     Database &db = shop.db();
     GoodsShop g(db);
     asAdmin();
-    exec(db, QStringLiteral("update 商品列表 set 预设进价=60 where id=:a"), {{QStringLiteral("a"), g.shirt}});
     addSales(db, g.shirt, g.coat);
-    // Many more names than bars: a name per quantity from 101 to 125, a year ago.
+    exec(db, QStringLiteral("update 销售明细表 set 成本价=60 where 品名='衬衫'"));
+    // Many names a year ago, one of them long.
+    const QString longName = QStringLiteral("加厚加绒连帽拉链开衫卫衣（秋冬新款男女同款）");
     std::vector<SaleLine> many;
     for (int i = 1; i <= 25; ++i) many.push_back({QStringLiteral("款%1").arg(i), QString(), 100 + i, QStringLiteral("1")});
+    many.push_back({longName, QString(), 7, QStringLiteral("700")});
     addSale(db, QStringLiteral("LS9"), QDateTime(QDate::currentDate().addYears(-1), QTime(9, 0)), QString(), QString(), QStringLiteral("0"), many);
+    salesfigures::rebuild(db);   // the lines were written here, not posted
     Harness h;
 
     h.modal.on(QStringLiteral("TFshangpin_xiaoshou_huizong"), [&](QDialog &w) {
         auto &win = static_cast<TFshangpin_xiaoshou_huizong &>(w);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("商品销售汇总"));
-        // Today: the scarf's barcode is unknown, so it has no cost and is told apart.
+        auto *pages = child<QTabWidget>(&w, QStringLiteral("PageControl1"));
+        ASSERT_NE(pages, nullptr);
+        // Today: the scarf's lines stored no cost, the shirt's cost 60.
         child<QCheckBox>(&w, QStringLiteral("CheckBox1"))->setChecked(true);
         ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
         EXPECT_EQ(column(win.summaryList(), QStringLiteral("品名")), (QStringList{QStringLiteral("围巾"), QStringLiteral("衬衫")}));
-        EXPECT_EQ(column(win.summaryList(), QStringLiteral("毛利")), (QStringList{QString(), QStringLiteral("40")}));
+        EXPECT_EQ(column(win.summaryList(), QStringLiteral("毛利")), (QStringList{QStringLiteral("90"), QStringLiteral("40")}));
         EXPECT_EQ(child<QLabel>(&w, QStringLiteral("DBGridEh1Footer"))->text(),
-                  QStringLiteral("数量合计：4    金额合计：190    进价成本合计：60    毛利合计：40\n"
-                                 "其中未知商品（无法计算成本）：数量3    金额90（不计入成本与毛利）"));
-        QChart *chart = win.chart();
-        EXPECT_EQ(chart->title(), QStringLiteral("商品销售汇总"));
-        ASSERT_EQ(chart->series().size(), 1);
-        auto *bars = static_cast<QBarSeries *>(chart->series()[0]);
-        EXPECT_TRUE(bars->isLabelsVisible());
-        ASSERT_EQ(bars->barSets().size(), 1);
-        EXPECT_EQ(bars->barSets()[0]->count(), 2);
-        EXPECT_EQ(bars->barSets()[0]->at(0), 3.0);
+                  QStringLiteral("数量合计：4    金额合计：190    进价成本合计：60    毛利合计：130\n"
+                                 "其中1行销售没有记录成本，按0计入成本与毛利"));
 
-        // Every sale: the twenty largest names, the rest in one bar.
+        // The chart is the list's rows, the first at the top.
+        auto chartMatchesList = [&](const char *when) {
+            SCOPED_TRACE(when);
+            QChart *chart = win.chart();
+            ASSERT_EQ(chart->series().size(), 1);
+            auto *bars = qobject_cast<QHorizontalBarSeries *>(chart->series()[0]);
+            ASSERT_NE(bars, nullptr);
+            EXPECT_TRUE(bars->isLabelsVisible());
+            ASSERT_EQ(bars->barSets().size(), 1);
+            QBarSet *set = bars->barSets()[0];
+            auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical).value(0));
+            ASSERT_NE(axis, nullptr);
+            EXPECT_FALSE(axis->truncateLabels());
+            RecordList &list = win.summaryList();
+            list.fetchAll();
+            ASSERT_EQ(set->count(), list.rowCount());
+            ASSERT_EQ(axis->categories().size(), list.rowCount());
+            for (int r = 0; r < list.rowCount(); ++r) {
+                const int bar = list.rowCount() - 1 - r;
+                EXPECT_EQ(axis->categories()[bar], list.value(r, QStringLiteral("品名")).toString());
+                EXPECT_EQ(set->at(bar), Money::fromVariant(list.value(r, QStringLiteral("数量"))).toDouble());
+            }
+            // A long list scrolls rather than squeezing its bars.
+            auto *view = child<QWidget>(&w, QStringLiteral("Chart1"));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->parentWidget()->parentWidget(), child<QWidget>(&w, QStringLiteral("ScrollBox1")));
+            EXPECT_GE(view->minimumHeight(), list.rowCount() * TFshangpin_xiaoshou_huizong::kBarRow);
+        };
+        pages->setCurrentIndex(1);
+        chartMatchesList("today");
+
+        // Every sale, asked with the chart showing: every name has its bar.
         child<QCheckBox>(&w, QStringLiteral("CheckBox1"))->setChecked(false);
         ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
-        EXPECT_EQ(win.summaryList().rowCount(), 28);
-        bars = static_cast<QBarSeries *>(chart->series()[0]);
-        QBarSet *set = bars->barSets()[0];
-        ASSERT_EQ(set->count(), TFshangpin_xiaoshou_huizong::kChartBars + 1);
-        EXPECT_EQ(set->at(0), 125.0);
-        auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
-        ASSERT_NE(axis, nullptr);
-        EXPECT_EQ(axis->categories().first(), QStringLiteral("款25"));
-        EXPECT_EQ(axis->categories().last(), QStringLiteral("其他"));
-        // 款1..款5 (101..105), 衬衫 3, 围巾 3 and 大衣 -1.
-        EXPECT_EQ(set->at(TFshangpin_xiaoshou_huizong::kChartBars), 101.0 + 102 + 103 + 104 + 105 + 3 + 3 - 1);
+        EXPECT_EQ(win.summaryList().rowCount(), 29);
+        chartMatchesList("every sale");
+        EXPECT_TRUE(qobject_cast<QBarCategoryAxis *>(win.chart()->axes(Qt::Vertical).value(0))->categories().contains(longName));
+
+        // The list ordered by a title: the chart follows.
+        pages->setCurrentIndex(0);
+        win.summaryList().sort(win.summaryList().columnIndex(QStringLiteral("品名")), Qt::AscendingOrder);
+        pages->setCurrentIndex(1);
+        chartMatchesList("ordered by name");
     });
     openWindow(QStringLiteral("TFshangpin_xiaoshou_huizong"));
 }

@@ -55,8 +55,14 @@ const char *const kMain[] = {
     "库存盘点总表: id A, 盘点编号 T, 辅助编号 T, 盘点时间 D, 库房名称 T, 盘点人 T, 盘点备注 T, 状态 T; unique 盘点编号, index 辅助编号, index 盘点时间",
     "库存盘点明细表: id A, 盘点编号 T, 商品编码 I, 商品名称 T, 商品条码 T, 尺码 T, 颜色 T, 货号 T, 单价 C, 账面数 N, 实盘数 N, 差异数 N, 备注 T; index 盘点编号, index 商品编码",
     // Sales and wholesale
-    "销售总表: id A, 销售单号 T, 销售辅助单号 T, 销售类型 T, 日期时间 D, 操作员 T, 导购员 T, 会员卡号 T, 折后金额 C, 现金收入 C, 账户支付 C, 代金卷 C, 信用卡收取 C, 收款方式 T, 签单人 T, 获取积分 N, 交班完毕 T, 客户名称 T, 交班编号 T; unique 销售单号, index 销售辅助单号, index 日期时间, index 会员卡号, index 客户名称, index 交班编号, index 交班完毕+操作员",
-    "销售明细表: 编号 A, 销售单号 T, 日期时间 D, 销售类型 T, 操作员 T, 品名 T, 条形码 T, 商品类别 T, 尺码 T, 颜色 T, 计量单位 T, 销售价 C, 打折 N, 数量 N, 可退数量 N, 金额合计 C, 利润 C, 导购员 T, 会员卡号 T, 商品编码 I, 原销售单号 T; index 销售单号, index 日期时间, index 条形码, index 商品编码, index 原销售单号",
+    "销售总表: id A, 销售单号 T, 销售辅助单号 T, 销售类型 T, 日期时间 D, 操作员 T, 导购员 T, 会员卡号 T, 折后金额 C, 现金收入 C, 账户支付 C, 代金卷 C, 信用卡收取 C, 收款方式 T, 签单人 T, 获取积分 N, 交班完毕 T, 客户名称 T, 交班编号 T, 库房名称 T, 分店 T; unique 销售单号, index 销售辅助单号, index 日期时间, index 会员卡号, index 客户名称, index 交班编号, index 交班完毕+操作员",
+    "销售明细表: 编号 A, 销售单号 T, 日期时间 D, 销售类型 T, 操作员 T, 品名 T, 条形码 T, 商品类别 T, 尺码 T, 颜色 T, 计量单位 T, 销售价 C, 打折 N, 数量 N, 可退数量 N, 金额合计 C, 利润 C, 导购员 T, 会员卡号 T, 商品编码 I, 原销售单号 T, 成本价 C; index 销售单号, index 日期时间, index 条形码, index 商品编码, index 原销售单号",
+    // The sales figures reports read, kept by every writer of sale lines: one row per
+    // month (yyyymm, 0 for lines without a moment), branch, article (0: unknown) and
+    // name; returns (negative quantities) apart; 无成本行数 counts the lines that
+    // stored no cost. The second index holds every column the summary sums, in name
+    // order, so the summary groups by name reading the index alone.
+    "销售月汇总: id A, 月份 I, 分店 T, 商品编码 I, 品名 T, 数量 N, 金额合计 C, 成本 C, 退货数量 N, 退货金额 C, 退货成本 C, 无成本行数 I; unique 月份+分店+商品编码+品名, index 品名+月份+数量+退货数量+金额合计+退货金额+成本+退货成本+无成本行数",
     "批发明细表: id A, 单据编号 T, 填表日期 D, 库房名称 T, 经手员工 T, 单据类型 T, 商品编码 I, 商品名称 T, 货号 T, 数量 N, 进价 C, 金额 C; index 单据编号, index 填表日期, index 商品编码",
     // Shift closes: one row per shift of an operator, open until 交班时间 is set
     "交班记录: id A, 交班编号 T, 操作员 T, 开班时间 D, 交班时间 D, 备用金 C, 现金收入 C, 现金退款 C, 储值支付 C, 信用卡收取 C, 代金卷 C, 签单金额 C, 销售金额 C, 销售笔数 I, 退货笔数 I, 批发笔数 I, 批发实付 C, 充值笔数 I, 充值现金 C, 应有现金 C, 实点现金 C, 差额 C; unique 交班编号, index 操作员+交班时间, index 交班时间",

@@ -1,21 +1,23 @@
 #include "sales/ui/Ushangpin_xiaoshou_huizong.h"
 
 #include "app/Udm.h"
+#include "sales/SalesFigures.h"
 #include "sales/SalesQuery.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/RecordList.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -66,18 +68,27 @@ TFshangpin_xiaoshou_huizong::TFshangpin_xiaoshou_huizong(QWidget *parent) : QDia
     chart_ = new QChart;
     chart_->setTitle(QStringLiteral("商品销售汇总"));
     chart_->legend()->hide();
-    Chart1 = new QChartView(chart_, PageControl1);
+    Chart1 = new QChartView(chart_);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setRenderHint(QPainter::Antialiasing);
-    PageControl1->addTab(Chart1, QStringLiteral("柱状图方式"));
+    // One row per name: a long list scrolls instead of squeezing the bars.
+    ScrollBox1 = named<QScrollArea>(PageControl1, QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setWidget(Chart1);
+    PageControl1->addTab(ScrollBox1, QStringLiteral("柱状图方式"));
     outer->addWidget(PageControl1, 1);
 
-    ADOQuery1 = new RecordList(DM->ADOConnection1, QStringLiteral("销售明细表"), this);
+    ADOQuery1 = new RecordList(DM->ADOConnection1, salesfigures::kTable, this);
     ADOQuery1->setTitle(QStringLiteral("成本"), QStringLiteral("进价成本"));
     ADOQuery1->attach(DBGridEh1, {QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("金额合计"),
                                   QStringLiteral("成本"), QStringLiteral("毛利")});
 
     connect(Button1, &QPushButton::clicked, this, &TFshangpin_xiaoshou_huizong::Button1Click);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) drawChart();
+    });
+    // A new order of the list is the chart's order too.
+    connect(ADOQuery1, &QAbstractItemModel::modelReset, this, [this] { chartDrawn_ = false; });
     resize(1000, 640);
 }
 
@@ -94,15 +105,10 @@ void TFshangpin_xiaoshou_huizong::FormShow()
     PageControl1->setCurrentIndex(0);
     guarded([&] {
         salesquery::Period none{QDate(2000, 1, 2), QDate(2000, 1, 1)};
-        const auto st = salesquery::summary(none);
+        const auto st = salesquery::summary(none, DM->ADOConnection1.engine());
         ADOQuery1->load(st);
     });
     DBGridEh1Footer->clear();
-    chart_->removeAllSeries();
-    for (QAbstractAxis *a : chart_->axes()) {
-        chart_->removeAxis(a);
-        delete a;
-    }
 }
 
 void TFshangpin_xiaoshou_huizong::Button1Click()
@@ -113,49 +119,57 @@ void TFshangpin_xiaoshou_huizong::Button1Click()
         p.to = dp2->date();
     }
     guarded([&] {
-        Database &db = DM->ADOConnection1;
-        const auto st = salesquery::summary(p);
+        const auto st = salesquery::summary(p, DM->ADOConnection1.engine());
         ADOQuery1->load(st);
         DBGridEh1->resizeColumnsToContents();
-        const salesquery::SummaryTotals t = salesquery::summaryTotals(db, p);
+        const std::vector<Money> sums = ADOQuery1->sums(st.sumColumns);
         QString text = QStringLiteral("数量合计：%1    金额合计：%2    进价成本合计：%3    毛利合计：%4")
-                           .arg((t.quantity + t.unknownQuantity).toString(), (t.amount + t.unknownAmount).toString(),
-                                t.cost.toString(), t.margin.toString());
-        if (t.unknownQuantity != Money() || t.unknownAmount != Money())
-            text += QStringLiteral("\n其中未知商品（无法计算成本）：数量%1    金额%2（不计入成本与毛利）")
-                        .arg(t.unknownQuantity.toString(), t.unknownAmount.toString());
+                           .arg(sums[0].toString(), sums[1].toString(), sums[2].toString(), sums[3].toString());
+        const Money withoutCost = sums[4];
+        if (withoutCost != Money())
+            text += QStringLiteral("\n其中%1行销售没有记录成本，按0计入成本与毛利").arg(withoutCost.toString());
         DBGridEh1Footer->setText(text);
-
-        // The chart: one bar per name with its quantity written on it.
-        chart_->removeAllSeries();
-        for (QAbstractAxis *a : chart_->axes()) {
-            chart_->removeAxis(a);
-            delete a;
-        }
-        const std::vector<salesquery::ChartBar> bars = salesquery::summaryChart(db, p, kChartBars);
-        auto *set = new QBarSet(QStringLiteral("数量"));
-        QStringList names;
-        double highest = 0;
-        for (const auto &b : bars) {
-            const double v = b.quantity.toDouble();
-            *set << v;
-            highest = qMax(highest, v);
-            names << b.name;
-        }
-        auto *series = new QBarSeries;
-        series->append(set);
-        series->setLabelsVisible(true);
-        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-        chart_->addSeries(series);
-        auto *x = new QBarCategoryAxis;
-        x->append(names);
-        x->setLabelsAngle(names.size() > 8 ? -45 : 0);
-        auto *y = new QValueAxis;
-        y->setRange(0, highest > 0 ? highest * 1.15 : 1);
-        y->setLabelFormat(QStringLiteral("%.0f"));
-        chart_->addAxis(x, Qt::AlignBottom);
-        chart_->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(x);
-        series->attachAxis(y);
     });
+    if (PageControl1->currentIndex() == 1) drawChart();
+}
+
+void TFshangpin_xiaoshou_huizong::drawChart()
+{
+    if (chartDrawn_) return;
+    chartDrawn_ = true;
+    chart_->removeAllSeries();
+    for (QAbstractAxis *a : chart_->axes()) {
+        chart_->removeAxis(a);
+        delete a;
+    }
+    guarded([&] { ADOQuery1->fetchAll(); });
+    // The list's rows in its order, the first at the top.
+    auto *set = new QBarSet(QStringLiteral("数量"));
+    QStringList names;
+    double highest = 0, lowest = 0;
+    for (int r = ADOQuery1->rowCount() - 1; r >= 0; --r) {
+        const double v = Money::fromVariant(ADOQuery1->value(r, QStringLiteral("数量"))).toDouble();
+        *set << v;
+        highest = qMax(highest, v);
+        lowest = qMin(lowest, v);
+        names << ADOQuery1->value(r, QStringLiteral("品名")).toString();
+    }
+    auto *series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    chart_->addSeries(series);
+    auto *y = new QBarCategoryAxis;
+    y->append(names);
+    y->setTruncateLabels(false);   // the whole name, however long
+    auto *x = new QValueAxis;
+    const double span = highest - lowest;
+    x->setRange(lowest < 0 ? lowest - span * 0.15 : 0, highest > 0 ? highest + span * 0.15 : 1);
+    x->setLabelFormat(QStringLiteral("%.0f"));
+    chart_->addAxis(y, Qt::AlignLeft);
+    chart_->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(y);
+    series->attachAxis(x);
+    Chart1->setMinimumHeight(qMax(240, int(names.size()) * kBarRow + 120));
 }

@@ -9,20 +9,21 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTableView;
 class RecordList;
 
 // "商品销售汇总": quantity and amount sold per goods name over a period, with the
-// cost at the purchase price and the margin, as a list and as a bar chart of the
-// largest quantities.
+// cost stored on the lines and the margin, as a list and as a chart of one
+// horizontal bar per name (the list's rows in the list's order), in a scrolling view.
 class TFshangpin_xiaoshou_huizong : public QDialog {
     Q_OBJECT
 public:
     explicit TFshangpin_xiaoshou_huizong(QWidget *parent = nullptr);
 
-    // Bars of the chart: at most this many names, the rest summed into "其他".
-    static constexpr int kChartBars = 20;
+    // Height of one bar's row in the chart, in pixels.
+    static constexpr int kBarRow = 26;
 
     RecordList &summaryList() { return *ADOQuery1; }   // DBGridEh1
     QChart *chart() const { return chart_; }
@@ -30,6 +31,8 @@ public:
 public Q_SLOTS:
     void FormShow();
     void Button1Click();   // 查询
+    // Draws the chart from the list's rows (when its page is shown).
+    void drawChart();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,7 +44,9 @@ private:
     QTabWidget *PageControl1;
     QTableView *DBGridEh1;
     QLabel *DBGridEh1Footer;
+    QScrollArea *ScrollBox1;
     QChartView *Chart1;
     QChart *chart_;
+    bool chartDrawn_ = true;
     RecordList *ADOQuery1;
 };

@@ -3,8 +3,9 @@
 #include "customers/Accounts.h"
 #include "masterdata/BarcodeGenerator.h"
 #include "documents/DocumentNumbers.h"
-#include "stock/PurchaseReceipt.h"
 #include "documents/StockLedger.h"
+#include "sales/SalesFigures.h"
+#include "stock/PurchaseReceipt.h"
 
 #include <QDate>
 #include <QHash>
@@ -798,9 +799,9 @@ struct DemoShop::Impl {
         const int nowSecs = opt.now.time().msecsSinceStartOfDay() / 1000;
 
         const QStringList headColumns = columnList("销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,"
-                                                   "签单人,交班完毕,会员卡号,获取积分,销售类型,导购员,客户名称");
+                                                   "签单人,交班完毕,会员卡号,获取积分,销售类型,导购员,客户名称,库房名称,分店");
         const QStringList lineColumns = columnList("品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,"
-                                                   "销售类型,商品类别,尺码,颜色,商品编码");
+                                                   "销售类型,商品类别,尺码,颜色,商品编码,成本价");
         const QStringList wholesaleColumns = columnList("填表日期,单据编号,库房名称,经手员工,单据类型,商品名称,商品编码,数量,货号,进价,金额");
         Transaction tx(db);
         RowWriter head(db, QStringLiteral("销售总表"), headColumns);
@@ -871,6 +872,12 @@ struct DemoShop::Impl {
                 const QString &kind = sale.wholesale ? whole : retail;
                 const QString &guide = guides[sale.guide];
                 const QString &handed = isToday ? no : yes;
+                // The warehouse the sale left from: today's as drawn; in the history,
+                // wholesales the main one and retail sales the shops' in turn.
+                const int shopWarehouses = std::max(1, int(warehouses.size()) - 2);
+                const int leftFrom = sale.warehouse >= 0 ? sale.warehouse
+                               : sale.wholesale      ? 0
+                                                     : 1 + counter[0] % shopWarehouses;
                 QVariantList headRow;
                 if (sale.wholesale) {
                     Customer &c = customers[size_t(sale.customer)];
@@ -879,7 +886,8 @@ struct DemoShop::Impl {
                     c.owed += amount - paid;
                     // What the wholesale posting leaves empty stays null.
                     headRow = {number.auxiliary, number.number, admin, moment, nullText, QVariant::fromValue(paid), nullText, nullText,
-                               nullText, QVariant::fromValue(amount), nullText, handed, nullText, nullText, kind, guide, c.name};
+                               nullText, QVariant::fromValue(amount), nullText, handed, nullText, nullText, kind, guide, c.name,
+                               warehouses[leftFrom], whBranch[leftFrom]};
                     ++sum.wholesales;
                 } else {
                     Money cash = amount, account, voucher, card;
@@ -902,7 +910,8 @@ struct DemoShop::Impl {
                     }
                     headRow = {number.auxiliary, number.number, admin, moment, QVariant::fromValue(account), QVariant::fromValue(cash),
                                QVariant::fromValue(voucher), QVariant::fromValue(card), nullText, QVariant::fromValue(amount),
-                               nullText, handed, cardNo, QVariant::fromValue(points), kind, guide, nullText};
+                               nullText, handed, cardNo, QVariant::fromValue(points), kind, guide, nullText,
+                               warehouses[leftFrom], whBranch[leftFrom]};
                 }
                 if (isToday) postHead->insert(headRow);
                 else head.add(std::move(headRow));
@@ -913,7 +922,7 @@ struct DemoShop::Impl {
                     const Money lineAmount = l.price * Money::fromInt(l.qty);
                     return {a.name, a.barcodes[size_t(l.variant)], set, QVariant::fromValue(l.price), number.number, l.qty, l.qty,
                             QVariant::fromValue(lineAmount), admin, moment, l.discount, QVariant::fromValue(lineAmount), kind,
-                            a.category, rules[size_t(a.rule)].sizes[l.variant / colours.size()], colours[l.variant % colours.size()], a.id};
+                            a.category, rules[size_t(a.rule)].sizes[l.variant / colours.size()], colours[l.variant % colours.size()], a.id, QVariant::fromValue(a.cost)};
                 };
                 // As the wholesale posting writes it: its kind, the unit price and the line's amount.
                 auto wholesaleRow = [&](const Sale::ArticleLine &al) -> QVariantList {
@@ -974,6 +983,8 @@ struct DemoShop::Impl {
         head.flush();
         line.flush();
         wline.flush();
+        // The kept sales figures of every line written, in the same transaction.
+        salesfigures::rebuild(db);
         tx.commit();
         p.finish(sum.saleLines);
     }
