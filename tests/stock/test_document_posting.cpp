@@ -1,7 +1,10 @@
 #include "documents/DocumentPosting.h"
+#include "stock/PurchaseReceipt.h"
 #include "support/TestShop.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -17,23 +20,6 @@ QString scalar(Database &db, const QString &sql)
     Query q(db);
     q.exec(sql);
     return q.next() ? q.text(QStringLiteral("v")) : QStringLiteral("<none>");
-}
-
-// A receipt: header, article and size rows, one warehouse raised, a partner balance.
-DocumentDescription receiptKind()
-{
-    DocumentDescription k;
-    k.kind = DocumentKind::PurchaseReceipt;
-    k.headerTable = QStringLiteral("出库入库总表");
-    k.numberColumn = QStringLiteral("单据编号");
-    k.auxiliaryColumn = QStringLiteral("货单辅助编号");
-    k.lineTable = QStringLiteral("出库入库明细表");
-    k.sizeTable = QStringLiteral("入库尺码明细表");
-    k.moves = {{QStringLiteral("库房名称"), 1}};
-    k.partnerTable = QStringLiteral("供货商");
-    k.partnerKeyColumn = QStringLiteral("供货商名称");
-    k.partnerBalanceColumn = QStringLiteral("我方应付金额");
-    return k;
 }
 
 DocumentToPost receiptOf(qint64 article, const QString &name)
@@ -52,19 +38,28 @@ DocumentToPost receiptOf(qint64 article, const QString &name)
 
 } // namespace
 
-class DocumentPosting : public ::testing::TestWithParam<Engine> {};
+// A shop with one supplier owed nothing and one article without stock.
+class DocumentPosting : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        QV_REQUIRE_ENGINE(GetParam());
+        shop = std::make_unique<TestShop>(GetParam());
+        shop->db().execute(QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values ('华纺',0)"));
+        article = addArticle(shop->db(), QStringLiteral("衬衫"));
+    }
+    std::unique_ptr<TestShop> shop;
+    qint64 article = 0;
+};
 
 TEST_P(DocumentPosting, StoresHeaderLinesStockAndBalanceUnderOneNumber)
 {
-    QV_REQUIRE_ENGINE(GetParam());
-    TestShop shop(GetParam());
-    Database &db = shop.db();
-    db.execute(QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values ('华纺',0)"));
-    const qint64 a = addArticle(db, QStringLiteral("衬衫"));
+    Database &db = shop->db();
+    const qint64 a = article;
     bool cleared = false;
     DocumentToPost doc = receiptOf(a, QStringLiteral("衬衫"));
     doc.afterPosting = [&] { cleared = true; };
-    const DocumentNumber n = postDocument(db, receiptKind(), doc, QDate(2026, 12, 13));
+    const DocumentNumber n = postDocument(db, receipt::description(), doc, QDate(2026, 12, 13));
 
     EXPECT_EQ(n.number, QStringLiteral("JH2026121301"));
     EXPECT_TRUE(cleared);
@@ -79,17 +74,14 @@ TEST_P(DocumentPosting, StoresHeaderLinesStockAndBalanceUnderOneNumber)
 
 TEST_P(DocumentPosting, AGoneArticleOrAKindsOwnRefusalStoresNothing)
 {
-    QV_REQUIRE_ENGINE(GetParam());
-    TestShop shop(GetParam());
-    Database &db = shop.db();
-    db.execute(QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values ('华纺',0)"));
-    const qint64 a = addArticle(db, QStringLiteral("衬衫"));
+    Database &db = shop->db();
+    const qint64 a = article;
     bool cleared = false;
 
     DocumentToPost gone = receiptOf(a + 1000, QStringLiteral("牛仔裤"));
     gone.afterPosting = [&] { cleared = true; };
     try {
-        postDocument(db, receiptKind(), gone, QDate(2026, 12, 13));
+        postDocument(db, receipt::description(), gone, QDate(2026, 12, 13));
         ADD_FAILURE() << "posted";
     } catch (const DbError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("牛仔裤"))) << e.what();
@@ -98,7 +90,7 @@ TEST_P(DocumentPosting, AGoneArticleOrAKindsOwnRefusalStoresNothing)
     DocumentToPost refused = receiptOf(a, QStringLiteral("衬衫"));
     refused.alsoWrite = [](Database &, const DocumentNumber &) { throw DbError(QStringLiteral("不行")); };
     refused.afterPosting = [&] { cleared = true; };
-    EXPECT_THROW(postDocument(db, receiptKind(), refused, QDate(2026, 12, 13)), DbError);
+    EXPECT_THROW(postDocument(db, receipt::description(), refused, QDate(2026, 12, 13)), DbError);
 
     EXPECT_FALSE(cleared) << "entry lines of a document that was not stored stay";
     for (const char *table : {"出库入库总表", "出库入库明细表", "入库尺码明细表", "库存总表", "库存尺码表"})
@@ -109,15 +101,12 @@ TEST_P(DocumentPosting, AGoneArticleOrAKindsOwnRefusalStoresNothing)
 
 TEST_P(DocumentPosting, EntryLinesThatCannotBeClearedLeaveTheDocumentStoredAndItsNumberReturned)
 {
-    QV_REQUIRE_ENGINE(GetParam());
-    TestShop shop(GetParam());
-    Database &db = shop.db();
-    db.execute(QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values ('华纺',0)"));
-    const qint64 a = addArticle(db, QStringLiteral("衬衫"));
+    Database &db = shop->db();
+    const qint64 a = article;
     DocumentToPost doc = receiptOf(a, QStringLiteral("衬衫"));
     doc.afterPosting = [] { throw DbError(QStringLiteral("database is locked")); };
     DocumentNumber n;
-    EXPECT_NO_THROW(n = postDocument(db, receiptKind(), doc, QDate(2026, 12, 13)));
+    EXPECT_NO_THROW(n = postDocument(db, receipt::description(), doc, QDate(2026, 12, 13)));
     EXPECT_EQ(scalar(db, QStringLiteral("select 单据编号 as v from 出库入库总表")), n.number);
 }
 
