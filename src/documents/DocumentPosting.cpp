@@ -53,7 +53,7 @@ void postDocumentLines(Database &db, const DocumentDescription &kind, const QVar
                                         l.quantity * Money::fromInt(sign * m.sign), l.newRow);
         if (!l.row.isEmpty()) {
             QVariantMap row = l.row;
-            row.insert(kind.numberColumn, number);
+            row.insert(kind.lineNumberColumn.isEmpty() ? kind.numberColumn : kind.lineNumberColumn, number);
             lineRows.add(row);
         }
     }
@@ -63,7 +63,7 @@ void postDocumentLines(Database &db, const DocumentDescription &kind, const QVar
                                    s.quantity * Money::fromInt(sign * m.sign), s.newRow);
         if (!s.row.isEmpty()) {
             QVariantMap row = s.row;
-            row.insert(kind.numberColumn, number);
+            row.insert(kind.sizeNumberColumn.isEmpty() ? kind.numberColumn : kind.sizeNumberColumn, number);
             sizeRows.add(row);
         }
     }

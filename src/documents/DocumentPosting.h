@@ -18,10 +18,12 @@
 struct DocumentDescription {
     DocumentKind kind;
     QString headerTable;                 // the document's header row
-    QString numberColumn;                // the header's (and every line row's) number column
+    QString numberColumn;                // the header's (and, unless named below, every line row's) number column
     QString auxiliaryColumn;             // the number's date-and-counter part; empty: not kept
     QString lineTable;                   // one row per article line; empty: none
     QString sizeTable;                   // one row per size line; empty: none
+    QString lineNumberColumn;            // the number column of lineTable's rows; empty: numberColumn
+    QString sizeNumberColumn;            // the number column of sizeTable's rows; empty: numberColumn
 
     // Which warehouses the lines move, with what sign: each names the header column
     // that holds the warehouse. A receipt moves its 库房名称 up, a return down, a

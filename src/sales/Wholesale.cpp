@@ -5,7 +5,7 @@
 #include "sales/SalesFigures.h"
 #include "stock/ScratchLines.h"
 #include "stock/StockOutEntry.h"
-#include "documents/StockLedger.h"
+#include "documents/DocumentPosting.h"
 
 #include <QHash>
 
@@ -102,96 +102,82 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
         posted[*it].sizes.push_back(s);
     }
 
+    // The goods leave the warehouse and the shop; each article line is a row of
+    // 批发明细表, each size line a sale line of 销售明细表 under the same number.
+    static const DocumentDescription description = [] {
+        DocumentDescription k;
+        k.kind = DocumentKind::Wholesale;
+        k.headerTable = QStringLiteral("销售总表");
+        k.numberColumn = QStringLiteral("销售单号");
+        k.auxiliaryColumn = QStringLiteral("销售辅助单号");
+        k.lineTable = QStringLiteral("批发明细表");
+        k.lineNumberColumn = QStringLiteral("单据编号");
+        k.sizeTable = QStringLiteral("销售明细表");
+        k.moves = {{QStringLiteral("库房名称"), -1}};
+        k.articleTotalSign = -1;
+        k.partnerTable = QStringLiteral("批发客户资料");
+        k.partnerKeyColumn = QStringLiteral("客户名称");
+        k.partnerBalanceColumn = QStringLiteral("我方应收金额");
+        k.notices = ChangeNotices::Stock | ChangeNotices::Sales | ChangeNotices::MasterData;
+        k.noticeTable = QStringLiteral("批发客户资料");
+        return k;
+    }();
     const QString kind = QStringLiteral("批发");
-    Transaction tx(db_);
-    db_.lockPostings();
     const QString branch = WarehouseBranch(db_, warehouse);
-    const DocumentNumber number = NextDocumentNumber(db_, DocumentKind::Wholesale, context.moment.date());
-
-    Query header(db_);
-    header.prepare(QStringLiteral("insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,现金收入,折后金额,交班完毕,销售类型,导购员,客户名称,库房名称,分店)"
-                                  " values (:销售辅助单号,:销售单号,:操作员,:日期时间,:现金收入,:折后金额,:交班完毕,:销售类型,:导购员,:客户名称,:库房名称,:分店)"));
-    header.bind(QStringLiteral("销售辅助单号"), number.auxiliary)
-        .bind(QStringLiteral("销售单号"), number.number)
-        .bind(QStringLiteral("操作员"), context.operatorName)
-        .bind(QStringLiteral("日期时间"), context.moment)
-        .bind(QStringLiteral("现金收入"), QVariant::fromValue(paid))
-        .bind(QStringLiteral("折后金额"), QVariant::fromValue(payable))
-        .bind(QStringLiteral("交班完毕"), QStringLiteral("否"))
-        .bind(QStringLiteral("销售类型"), kind)
-        .bind(QStringLiteral("导购员"), h.employee)
-        .bind(QStringLiteral("客户名称"), customer)
-        .bind(QStringLiteral("库房名称"), warehouse)
-        .bind(QStringLiteral("分店"), branch)
-        .exec();
-
-    StockLedger ledger(db_);
+    DocumentToPost doc;
+    doc.header = {{QStringLiteral("操作员"), context.operatorName},
+                  {QStringLiteral("日期时间"), context.moment},
+                  {QStringLiteral("现金收入"), QVariant::fromValue(paid)},
+                  {QStringLiteral("折后金额"), QVariant::fromValue(payable)},
+                  {QStringLiteral("交班完毕"), QStringLiteral("否")},
+                  {QStringLiteral("销售类型"), kind},
+                  {QStringLiteral("导购员"), h.employee},
+                  {QStringLiteral("客户名称"), customer},
+                  {QStringLiteral("库房名称"), warehouse},
+                  {QStringLiteral("分店"), branch}};
     std::vector<salesfigures::Line> figures;
-    Query detail(db_);
-    detail.prepare(QStringLiteral("insert into 批发明细表 (填表日期,单据编号,库房名称,经手员工,单据类型,商品名称,商品编码,数量,货号,进价,金额)"
-                                  " values (:填表日期,:单据编号,:库房名称,:经手员工,:单据类型,:商品名称,:商品编码,:数量,:货号,:进价,:金额)"));
-    Query sale(db_);
-    sale.prepare(QStringLiteral("insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,商品编码,成本价)"
-                                " values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:商品编码,:成本价)"));
     for (const Line &p : posted) {
         const StockOutLine &l = p.line;
-        detail.bind(QStringLiteral("填表日期"), h.date)
-            .bind(QStringLiteral("单据编号"), number.number)
-            .bind(QStringLiteral("库房名称"), warehouse)
-            .bind(QStringLiteral("经手员工"), h.employee)
-            .bind(QStringLiteral("单据类型"), kind)
-            .bind(QStringLiteral("商品名称"), l.name)
-            .bind(QStringLiteral("商品编码"), l.articleId)
-            .bind(QStringLiteral("数量"), QVariant::fromValue(l.quantity))
-            .bind(QStringLiteral("货号"), l.articleNo)
-            .bind(QStringLiteral("进价"), QVariant::fromValue(l.unitPrice))
-            .bind(QStringLiteral("金额"), QVariant::fromValue(p.amount))
-            .exec();
+        doc.lines.push_back({l.articleId, l.name, l.quantity, {l.name, l.articleNo, std::nullopt},
+                             {{QStringLiteral("填表日期"), h.date},
+                              {QStringLiteral("库房名称"), warehouse},
+                              {QStringLiteral("经手员工"), h.employee},
+                              {QStringLiteral("单据类型"), kind},
+                              {QStringLiteral("商品名称"), l.name},
+                              {QStringLiteral("商品编码"), l.articleId},
+                              {QStringLiteral("数量"), QVariant::fromValue(l.quantity)},
+                              {QStringLiteral("货号"), l.articleNo},
+                              {QStringLiteral("进价"), QVariant::fromValue(l.unitPrice)},
+                              {QStringLiteral("金额"), QVariant::fromValue(p.amount)}}});
+        // The cost of the moment of sale: the article's purchase price now.
         const QVariant cost = salesfigures::costNow(db_, l.articleId);
         for (const StockOutSizeLine &s : p.sizes) {
-            ledger.AdjustSizeStock(l.articleId, warehouse, s.size, s.colour, -s.quantity, {l.name, l.articleNo, s.barcode});
             const Money amount = s.quantity * l.unitPrice;
-            sale.bind(QStringLiteral("品名"), l.name)
-                .bind(QStringLiteral("条形码"), s.barcode)
-                .bind(QStringLiteral("计量单位"), QStringLiteral("套"))
-                .bind(QStringLiteral("销售价"), QVariant::fromValue(l.unitPrice))
-                .bind(QStringLiteral("销售单号"), number.number)
-                .bind(QStringLiteral("数量"), QVariant::fromValue(s.quantity))
-                .bind(QStringLiteral("可退数量"), QVariant::fromValue(s.quantity))
-                .bind(QStringLiteral("金额合计"), QVariant::fromValue(amount))
-                .bind(QStringLiteral("操作员"), context.operatorName)
-                .bind(QStringLiteral("日期时间"), context.moment)
-                .bind(QStringLiteral("打折"), 10)
-                .bind(QStringLiteral("利润"), QVariant::fromValue(amount))
-                .bind(QStringLiteral("销售类型"), kind)
-                .bind(QStringLiteral("商品类别"), s.category)
-                .bind(QStringLiteral("尺码"), s.size)
-                .bind(QStringLiteral("颜色"), s.colour)
-                .bind(QStringLiteral("商品编码"), l.articleId)
-                .bind(QStringLiteral("成本价"), cost)
-                .exec();
+            doc.sizes.push_back({l.articleId, s.size, s.colour, s.quantity, {l.name, l.articleNo, s.barcode},
+                                 {{QStringLiteral("品名"), l.name},
+                                  {QStringLiteral("条形码"), s.barcode},
+                                  {QStringLiteral("计量单位"), QStringLiteral("套")},
+                                  {QStringLiteral("销售价"), QVariant::fromValue(l.unitPrice)},
+                                  {QStringLiteral("数量"), QVariant::fromValue(s.quantity)},
+                                  {QStringLiteral("可退数量"), QVariant::fromValue(s.quantity)},
+                                  {QStringLiteral("金额合计"), QVariant::fromValue(amount)},
+                                  {QStringLiteral("操作员"), context.operatorName},
+                                  {QStringLiteral("日期时间"), context.moment},
+                                  {QStringLiteral("打折"), 10},
+                                  {QStringLiteral("利润"), QVariant::fromValue(amount)},
+                                  {QStringLiteral("销售类型"), kind},
+                                  {QStringLiteral("商品类别"), s.category},
+                                  {QStringLiteral("尺码"), s.size},
+                                  {QStringLiteral("颜色"), s.colour},
+                                  {QStringLiteral("商品编码"), l.articleId},
+                                  {QStringLiteral("成本价"), cost}}});
             figures.push_back({l.articleId, l.name, s.quantity, amount, cost});
         }
-        if (!ledger.AdjustArticleTotal(l.articleId, -l.quantity))
-            throw DbError(QStringLiteral("商品%1（编码%2）已不存在").arg(l.name).arg(l.articleId));
-        ledger.AdjustWarehouseStock(l.articleId, warehouse, -l.quantity);
     }
-
-    salesfigures::add(db_, context.moment, branch, figures);
-
-    Query receivable(db_);
-    receivable.prepare(QStringLiteral("update 批发客户资料 set 我方应收金额=coalesce(我方应收金额,0)+:本次欠款 where 客户名称=:客户名称"));
-    receivable.bind(QStringLiteral("本次欠款"), QVariant::fromValue(payable - paid))
-        .bind(QStringLiteral("客户名称"), customer)
-        .exec();
-    announceChange(db_, ChangeNotices::Stock | ChangeNotices::Sales | ChangeNotices::MasterData, QStringLiteral("批发客户资料"));
-    tx.commit();
-
-    // The wholesale is stored: its entry lines go. A failure here does not undo
-    // the sale (the window clears them again when it next opens).
-    try {
-        stockout::clearLines(temp_);
-    } catch (const DbError &) {
-    }
-    return number;
+    doc.partner = customer;
+    doc.partnerDelta = payable - paid;
+    // The kept sales figures move with the sale, in its transaction.
+    doc.alsoWrite = [&](Database &db, const DocumentNumber &) { salesfigures::add(db, context.moment, branch, figures); };
+    doc.afterPosting = [this] { stockout::clearLines(temp_); };
+    return postDocument(db_, description, doc, context.moment.date());
 }
