@@ -250,15 +250,14 @@ Posted post(Database &db, Side side, const MoneyDocument &d, const PostingContex
 
     // A money document moves no stock: its description names its table and the
     // partner balance it lowers.
-    DocumentDescription kind;
-    kind.kind = i.kind;
-    kind.headerTable = QStringLiteral("收付款单");
-    kind.numberColumn = QStringLiteral("单据编号");
-    kind.partnerTable = i.table;
-    kind.partnerKeyColumn = i.nameColumn;
-    kind.partnerBalanceColumn = i.balanceColumn;
-    kind.notices = ChangeNotices::MasterData;
-    kind.noticeTable = i.table;
+    const DocumentDescription kind{.kind = i.kind,
+                                   .headerTable = QStringLiteral("收付款单"),
+                                   .numberColumn = QStringLiteral("单据编号"),
+                                   .partnerTable = i.table,
+                                   .partnerKeyColumn = i.nameColumn,
+                                   .partnerBalanceColumn = i.balanceColumn,
+                                   .notices = ChangeNotices::MasterData,
+                                   .noticeTable = i.table};
 
     Posted posted;
     DocumentToPost doc;

@@ -104,24 +104,20 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
 
     // The goods leave the warehouse and the shop; each article line is a row of
     // 批发明细表, each size line a sale line of 销售明细表 under the same number.
-    static const DocumentDescription description = [] {
-        DocumentDescription k;
-        k.kind = DocumentKind::Wholesale;
-        k.headerTable = QStringLiteral("销售总表");
-        k.numberColumn = QStringLiteral("销售单号");
-        k.auxiliaryColumn = QStringLiteral("销售辅助单号");
-        k.lineTable = QStringLiteral("批发明细表");
-        k.lineNumberColumn = QStringLiteral("单据编号");
-        k.sizeTable = QStringLiteral("销售明细表");
-        k.moves = {{QStringLiteral("库房名称"), -1}};
-        k.articleTotalSign = -1;
-        k.partnerTable = QStringLiteral("批发客户资料");
-        k.partnerKeyColumn = QStringLiteral("客户名称");
-        k.partnerBalanceColumn = QStringLiteral("我方应收金额");
-        k.notices = ChangeNotices::Stock | ChangeNotices::Sales | ChangeNotices::MasterData;
-        k.noticeTable = QStringLiteral("批发客户资料");
-        return k;
-    }();
+    static const DocumentDescription description{.kind = DocumentKind::Wholesale,
+                                                 .headerTable = QStringLiteral("销售总表"),
+                                                 .numberColumn = QStringLiteral("销售单号"),
+                                                 .auxiliaryColumn = QStringLiteral("销售辅助单号"),
+                                                 .lineTable = QStringLiteral("批发明细表"),
+                                                 .sizeTable = QStringLiteral("销售明细表"),
+                                                 .lineNumberColumn = QStringLiteral("单据编号"),
+                                                 .moves = {{QStringLiteral("库房名称"), -1}},
+                                                 .articleTotalSign = -1,
+                                                 .partnerTable = QStringLiteral("批发客户资料"),
+                                                 .partnerKeyColumn = QStringLiteral("客户名称"),
+                                                 .partnerBalanceColumn = QStringLiteral("我方应收金额"),
+                                                 .notices = ChangeNotices::Stock | ChangeNotices::Sales | ChangeNotices::MasterData,
+                                                 .noticeTable = QStringLiteral("批发客户资料")};
     const QString kind = QStringLiteral("批发");
     const QString branch = WarehouseBranch(db_, warehouse);
     DocumentToPost doc;

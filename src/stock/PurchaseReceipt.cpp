@@ -34,21 +34,17 @@ std::vector<StockInSizeLine> sizeLines(Database &temp, const QString &doc)
 
 const DocumentDescription &description()
 {
-    static const DocumentDescription d = [] {
-        DocumentDescription k;
-        k.kind = DocumentKind::PurchaseReceipt;
-        k.headerTable = QStringLiteral("出库入库总表");
-        k.numberColumn = QStringLiteral("单据编号");
-        k.auxiliaryColumn = QStringLiteral("货单辅助编号");
-        k.lineTable = QStringLiteral("出库入库明细表");
-        k.sizeTable = QStringLiteral("入库尺码明细表");
-        k.moves = {{QStringLiteral("库房名称"), 1}};
-        k.partnerTable = QStringLiteral("供货商");
-        k.partnerKeyColumn = QStringLiteral("供货商名称");
-        k.partnerBalanceColumn = QStringLiteral("我方应付金额");
-        k.noticeTable = QStringLiteral("出库入库总表");
-        return k;
-    }();
+    static const DocumentDescription d{.kind = DocumentKind::PurchaseReceipt,
+                                       .headerTable = QStringLiteral("出库入库总表"),
+                                       .numberColumn = QStringLiteral("单据编号"),
+                                       .auxiliaryColumn = QStringLiteral("货单辅助编号"),
+                                       .lineTable = QStringLiteral("出库入库明细表"),
+                                       .sizeTable = QStringLiteral("入库尺码明细表"),
+                                       .moves = {{QStringLiteral("库房名称"), 1}},
+                                       .partnerTable = QStringLiteral("供货商"),
+                                       .partnerKeyColumn = QStringLiteral("供货商名称"),
+                                       .partnerBalanceColumn = QStringLiteral("我方应付金额"),
+                                       .noticeTable = QStringLiteral("出库入库总表")};
     return d;
 }
 

@@ -33,22 +33,18 @@ DocumentNumber PurchaseReturn::post(const Header &h, const PostingContext &conte
     for (const StockOutSizeLine &s : sizes)
         requireWholeNumber(QVariant::fromValue(s.quantity), QStringLiteral("%1（%2，%3）的数量").arg(s.name, s.size, s.colour));
 
-    static const DocumentDescription description = [] {
-        DocumentDescription k;
-        k.kind = DocumentKind::PurchaseReturn;
-        k.headerTable = QStringLiteral("出库入库总表");
-        k.numberColumn = QStringLiteral("单据编号");
-        k.auxiliaryColumn = QStringLiteral("货单辅助编号");
-        k.lineTable = QStringLiteral("出库入库明细表");
-        k.moves = {{QStringLiteral("库房名称"), -1}};
-        k.articleTotalSign = -1;
-        k.partnerTable = QStringLiteral("供货商");
-        k.partnerKeyColumn = QStringLiteral("供货商名称");
-        k.partnerBalanceColumn = QStringLiteral("我方应付金额");
-        k.notices = ChangeNotices::Stock | ChangeNotices::MasterData;
-        k.noticeTable = QStringLiteral("供货商");
-        return k;
-    }();
+    static const DocumentDescription description{.kind = DocumentKind::PurchaseReturn,
+                                                 .headerTable = QStringLiteral("出库入库总表"),
+                                                 .numberColumn = QStringLiteral("单据编号"),
+                                                 .auxiliaryColumn = QStringLiteral("货单辅助编号"),
+                                                 .lineTable = QStringLiteral("出库入库明细表"),
+                                                 .moves = {{QStringLiteral("库房名称"), -1}},
+                                                 .articleTotalSign = -1,
+                                                 .partnerTable = QStringLiteral("供货商"),
+                                                 .partnerKeyColumn = QStringLiteral("供货商名称"),
+                                                 .partnerBalanceColumn = QStringLiteral("我方应付金额"),
+                                                 .notices = ChangeNotices::Stock | ChangeNotices::MasterData,
+                                                 .noticeTable = QStringLiteral("供货商")};
     const QString kind = QStringLiteral("采购退货");
     DocumentToPost doc;
     doc.header = {{QStringLiteral("填表日期"), h.date},

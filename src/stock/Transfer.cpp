@@ -166,18 +166,14 @@ DocumentNumber post(Database &db, Database &temp, const Header &h, const Posting
     QHash<qint64, ArticleInfo> &articles = m.articles;
     const std::vector<qint64> &articleOrder = m.articleOrder;
 
-    static const DocumentDescription description = [] {
-        DocumentDescription k;
-        k.kind = DocumentKind::Transfer;
-        k.headerTable = QStringLiteral("调拨总表");
-        k.numberColumn = QStringLiteral("单据编号");
-        k.auxiliaryColumn = QStringLiteral("辅助编号");
-        k.sizeTable = QStringLiteral("调拨明细表");
-        k.moves = {{QStringLiteral("调出库房"), -1}, {QStringLiteral("调入库房"), 1}};
-        // Goods moved between warehouses stay in the shop.
-        k.articleTotalSign = 0;
-        return k;
-    }();
+    // Goods moved between warehouses stay in the shop: the article totals stay.
+    static const DocumentDescription description{.kind = DocumentKind::Transfer,
+                                                 .headerTable = QStringLiteral("调拨总表"),
+                                                 .numberColumn = QStringLiteral("单据编号"),
+                                                 .auxiliaryColumn = QStringLiteral("辅助编号"),
+                                                 .sizeTable = QStringLiteral("调拨明细表"),
+                                                 .moves = {{QStringLiteral("调出库房"), -1}, {QStringLiteral("调入库房"), 1}},
+                                                 .articleTotalSign = 0};
     DocumentToPost doc;
     doc.header = {{QStringLiteral("填表日期"), h.date},
                   {QStringLiteral("调出库房"), source},
