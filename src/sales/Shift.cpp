@@ -196,26 +196,20 @@ ShiftRecord Shift::close(const ShiftSummary &seen, const QString &countedText, c
     // below are those of the rows these statements marked. What was rung up after
     // the summary stays for the next shift.
     int marked = 0;
-    if (seen.totals.lastHeader > 0) {
+    auto markSeen = [&](const QString &set, const char *pending, const QString &alias, qint64 last) {
+        if (last <= 0) return;
         Query mark(db_);
-        mark.prepare(QStringLiteral("update 销售总表 set 交班完毕='是', 交班编号=:交班编号 where ")
-                     + QString::fromUtf8(kPending).remove(QStringLiteral("h.")) + QStringLiteral(" and id<=:last"));
+        mark.prepare(set + QStringLiteral(" where ") + QString::fromUtf8(pending).remove(alias) + QStringLiteral(" and id<=:last"));
         mark.bind(QStringLiteral("交班编号"), number.number)
             .bind(QStringLiteral("操作员"), seen.operatorName)
-            .bind(QStringLiteral("last"), seen.totals.lastHeader)
+            .bind(QStringLiteral("last"), last)
             .exec();
         marked += mark.numRowsAffected();
-    }
-    if (seen.totals.lastTopUp > 0) {
-        Query mark(db_);
-        mark.prepare(QStringLiteral("update 充值记录 set 交班编号=:交班编号 where ")
-                     + QString::fromUtf8(kPendingTopUps).remove(QStringLiteral("r.")) + QStringLiteral(" and id<=:last"));
-        mark.bind(QStringLiteral("交班编号"), number.number)
-            .bind(QStringLiteral("操作员"), seen.operatorName)
-            .bind(QStringLiteral("last"), seen.totals.lastTopUp)
-            .exec();
-        marked += mark.numRowsAffected();
-    }
+    };
+    markSeen(QStringLiteral("update 销售总表 set 交班完毕='是', 交班编号=:交班编号"), kPending, QStringLiteral("h."),
+             seen.totals.lastHeader);
+    markSeen(QStringLiteral("update 充值记录 set 交班编号=:交班编号"), kPendingTopUps, QStringLiteral("r."),
+             seen.totals.lastTopUp);
     if (marked == 0 && !seen.open) throw InputError(QStringLiteral("这些销售已在其他收款台交班，没有需要交班的销售记录"));
     const ShiftTotals t = totalsOf(QStringLiteral("h.交班编号=:交班编号"), QStringLiteral("r.交班编号=:交班编号"),
                                    {{QStringLiteral("交班编号"), number.number}});
