@@ -253,10 +253,10 @@ protected:
         shirt = addArticle(db, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("上衣"), QStringLiteral("基本色"));
         coat = addArticle(db, QStringLiteral("风衣"), QStringLiteral("O'Neil-7"), QStringLiteral("上衣"), QStringLiteral("基本色"));
         scarf = addArticle(db, QStringLiteral("围巾"), QStringLiteral("WJ-1"), QStringLiteral("均码"), QStringLiteral("基本色"));
-        addStock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("红"), 5);
-        addStock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("门店"), QStringLiteral("L"), QStringLiteral("黑"), 3);
-        addStock(db, coat, QStringLiteral("风衣"), QStringLiteral("O'Neil-7"), QStringLiteral("门店"), QStringLiteral("S"), QStringLiteral("红"), 1);
-        addStock(db, scarf, QStringLiteral("围巾"), QStringLiteral("WJ-1"), QStringLiteral("总仓"), QString(), QStringLiteral("红"), 4);
+        addStock(db, shirt, QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("红"), 5);
+        addStock(db, shirt, QStringLiteral("门店"), QStringLiteral("L"), QStringLiteral("黑"), 3);
+        addStock(db, coat, QStringLiteral("门店"), QStringLiteral("S"), QStringLiteral("红"), 1);
+        addStock(db, scarf, QStringLiteral("总仓"), QString(), QStringLiteral("红"), 4);
         session().CurrentUser = QStringLiteral("admin");
         main.show();
         grid = child<SizeColourGridView>(&main, QStringLiteral("StringGrid3"));
@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, ModeTwoListsSizesInTheRulesOrderAndShowsTheBreakdownOfThe
 {
     using namespace fixture;
     for (const char *size : {"S", "M"})
-        addStock(shop.db(), coat, QStringLiteral("风衣"), QStringLiteral("O'Neil-7"), QStringLiteral("门店"),
+        addStock(shop.db(), coat, QStringLiteral("门店"),
                  QString::fromUtf8(size), QStringLiteral("黑"), 2);
     ASSERT_TRUE(click(&main, QStringLiteral("Button3")));
     // Alphabetically M would come before S; the rule puts S first.
@@ -358,7 +358,7 @@ TEST_F(MainWindowTest, CommittedChangesRefreshTheOverviewTakingsAndWarehousesOnc
     // A rolled-back posting announces nothing.
     {
         Transaction tx(db);
-        addStock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("总仓"), QStringLiteral("S"),
+        addStock(db, shirt, QStringLiteral("总仓"), QStringLiteral("S"),
                  QStringLiteral("黑"), 7);
         announceChange(db, ChangeNotices::Stock);
     }
@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, CommittedChangesRefreshTheOverviewTakingsAndWarehousesOnc
     // Two postings committed one after the other: one refresh.
     for (const QString &colour : {QStringLiteral("黑"), QStringLiteral("红")}) {
         Transaction tx(db);
-        addStock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("总仓"), QStringLiteral("S"),
+        addStock(db, shirt, QStringLiteral("总仓"), QStringLiteral("S"),
                  colour, 7);
         announceChange(db, ChangeNotices::Stock);
         tx.commit();
@@ -387,7 +387,7 @@ TEST_F(MainWindowTest, CommittedChangesRefreshTheOverviewTakingsAndWarehousesOnc
     select(1);
     {
         Transaction tx(db);
-        addStock(db, coat, QStringLiteral("风衣"), QStringLiteral("O'Neil-7"), QStringLiteral("门店"), QStringLiteral("L"),
+        addStock(db, coat, QStringLiteral("门店"), QStringLiteral("L"),
                  QStringLiteral("红"), 2);
         announceChange(db, ChangeNotices::Stock);
         tx.commit();

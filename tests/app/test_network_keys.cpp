@@ -3,6 +3,7 @@
 #include "app/schema/Schema.h"
 #include "documents/StockLedger.h"
 #include "support/TestShop.h"
+#include "support/ShopBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,7 @@ std::vector<std::pair<QString, QString>> keyColumns()
 
 qint64 newArticle(Database &db)
 {
-    Query q(db);
-    q.prepare(QStringLiteral("insert into 商品列表 (商品名称,货号,零售价格,数量) values (:n,:h,:p,:q) returning id"));
-    return q.bind(QStringLiteral("n"), QStringLiteral("男士衬衫")).bind(QStringLiteral("h"), QStringLiteral("A01"))
-        .bind(QStringLiteral("p"), QVariant::fromValue(Money::fromUnits(1190000))).bind(QStringLiteral("q"), 0)
-        .execReturningKey();
+    return ShopBuilder(db).article({.name = QStringLiteral("男士衬衫"), .articleNo = QStringLiteral("A01"), .price = QStringLiteral("119")});
 }
 
 // A shop with a posted stock movement and a row in every other table that holds a

@@ -28,13 +28,13 @@ Shop fill(Database &db)
     s.shirt = addArticle(db, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("上衣"), QStringLiteral("基本色"));
     s.coat = addArticle(db, QStringLiteral("风衣"), QStringLiteral("O'Neil-7"), QStringLiteral("上衣"), QStringLiteral("基本色"));
     s.bare = addArticle(db, QStringLiteral("围巾"), QStringLiteral("WJ-1"), QStringLiteral("空规则"), QStringLiteral("基本色"));
-    addStock(db, s.shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("红"), 5);
-    addStock(db, s.shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("总仓"), QStringLiteral("L"), QStringLiteral("黑"), 2);
-    addStock(db, s.shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("门店"), QStringLiteral("M"), QStringLiteral("红"), 3);
+    addStock(db, s.shirt, QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("红"), 5);
+    addStock(db, s.shirt, QStringLiteral("总仓"), QStringLiteral("L"), QStringLiteral("黑"), 2);
+    addStock(db, s.shirt, QStringLiteral("门店"), QStringLiteral("M"), QStringLiteral("红"), 3);
     // A size that is no longer part of the rule is not shown.
-    addStock(db, s.shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("门店"), QStringLiteral("XXL"), QStringLiteral("红"), 9);
-    addStock(db, s.coat, QStringLiteral("风衣"), QStringLiteral("O'Neil-7"), QStringLiteral("门店"), QStringLiteral("S"), QStringLiteral("黑"), 1);
-    addStock(db, s.bare, QStringLiteral("围巾"), QStringLiteral("WJ-1"), QStringLiteral("总仓"), QStringLiteral("均码"), QStringLiteral("红"), 4);
+    addStock(db, s.shirt, QStringLiteral("门店"), QStringLiteral("XXL"), QStringLiteral("红"), 9);
+    addStock(db, s.coat, QStringLiteral("门店"), QStringLiteral("S"), QStringLiteral("黑"), 1);
+    addStock(db, s.bare, QStringLiteral("总仓"), QStringLiteral("均码"), QStringLiteral("红"), 4);
     return s;
 }
 
@@ -140,7 +140,7 @@ TEST_P(OverviewOnEngines, ModeTwoListsSizesInTheRulesOrderAndColoursInTheGroupsO
     // in the rule and comes after the rule's sizes.
     for (const char *size : {"XXL", "L", "XL", "S", "M"})
         for (const char *colour : {"白", "黑"})
-            addStock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("CS-01"), QStringLiteral("总仓"),
+            addStock(db, shirt, QStringLiteral("总仓"),
                      QString::fromUtf8(size), QString::fromUtf8(colour), 1);
     QStringList expected;
     for (const char *size : {"S", "M", "L", "XL", "XXL"})
@@ -164,8 +164,8 @@ TEST_P(OverviewOnEngines, BothModesArriveAPageAtATimeInTheirFullOrder)
         for (int i = 0; i < articles; ++i) {
             const QString no = QStringLiteral("H%1").arg(i, 3, 10, QChar(u'0'));
             const qint64 a = addArticle(db, QStringLiteral("衬衫"), no, QStringLiteral("上衣"), QStringLiteral("基本色"));
-            addStock(db, a, QStringLiteral("衬衫"), no, QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("红"), i);
-            addStock(db, a, QStringLiteral("衬衫"), no, QStringLiteral("总仓"), QStringLiteral("S"), QStringLiteral("红"), 1);
+            addStock(db, a, QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("红"), i);
+            addStock(db, a, QStringLiteral("总仓"), QStringLiteral("S"), QStringLiteral("红"), 1);
         }
         tx.commit();
     }

@@ -38,25 +38,23 @@ struct Shop {
     qint64 shirt = 0, pants = 0;
     explicit Shop(Database &db)
     {
-        fixture::addSizes(db, QStringLiteral("上衣"), {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")});
-        fixture::addColours(db, QStringLiteral("基本"), {QStringLiteral("黑"), QStringLiteral("白")});
-        fixture::addWarehouse(db, QStringLiteral("总仓"));
-        shirt = fixture::addArticle(db, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("上衣"), QStringLiteral("基本"));
-        pants = fixture::addArticle(db, QStringLiteral("长裤"), QStringLiteral("A012"), QStringLiteral("上衣"), QStringLiteral("基本"));
-        exec(db, QStringLiteral("update 商品列表 set 零售价格=99,商品类别='衬衣类',数量=20 where id=:id"), {{QStringLiteral("id"), shirt}});
-        exec(db, QStringLiteral("update 商品列表 set 零售价格=88.5,商品类别='裤类',数量=20 where id=:id"), {{QStringLiteral("id"), pants}});
-        for (qint64 a : {shirt, pants})
-            for (const QString &s : {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")})
-                for (const QString &c : {QStringLiteral("黑"), QStringLiteral("白")})
-                    exec(db, QStringLiteral("insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) values (:a,'',:c,:s,:b)"),
-                         {{QStringLiteral("a"), a}, {QStringLiteral("c"), c}, {QStringLiteral("s"), s},
-                          {QStringLiteral("b"), barcode(a, s, c)}});
-        for (qint64 a : {shirt, pants})
-            fixture::addStock(db, a, a == shirt ? QStringLiteral("衬衫") : QStringLiteral("长裤"),
-                              a == shirt ? QStringLiteral("A01") : QStringLiteral("A012"), QStringLiteral("总仓"),
-                              QStringLiteral("M"), QStringLiteral("黑"), 10);
-        exec(db, QStringLiteral("insert into 客户类型 (客户类型,折扣率) values ('金卡',8.5)"));
-        exec(db, QStringLiteral("insert into 客户类型 (客户类型,折扣率) values ('银卡',null)"));
+        const QStringList sizes{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+        const QStringList colours{QStringLiteral("黑"), QStringLiteral("白")};
+        ShopBuilder b(db);
+        b.sizes(QStringLiteral("上衣"), sizes).colours(QStringLiteral("基本"), colours);
+        b.warehouse(QStringLiteral("总仓")).warehouse(QStringLiteral("后仓"));
+        shirt = b.article({.name = QStringLiteral("衬衫"), .articleNo = QStringLiteral("A01"), .sizeRule = QStringLiteral("上衣"),
+                           .colourGroup = QStringLiteral("基本"), .price = QStringLiteral("99"), .category = QStringLiteral("衬衣类")});
+        pants = b.article({.name = QStringLiteral("长裤"), .articleNo = QStringLiteral("A012"), .sizeRule = QStringLiteral("上衣"),
+                           .colourGroup = QStringLiteral("基本"), .price = QStringLiteral("88.5"), .category = QStringLiteral("裤类")});
+        for (qint64 a : {shirt, pants}) {
+            for (const QString &s : sizes)
+                for (const QString &c : colours) b.barcode(a, s, c, barcode(a, s, c));
+            // 10 of M 黑 in 总仓 to sell from, 10 more in the stock room: 20 in the shop.
+            b.stock(a, QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("黑"), 10);
+            b.stock(a, QStringLiteral("后仓"), QStringLiteral("M"), QStringLiteral("黑"), 10);
+        }
+        b.memberType(QStringLiteral("金卡"), 8.5).memberType(QStringLiteral("银卡"), QVariant());
         addMember(db, QStringLiteral("12"), QStringLiteral("张三"), QStringLiteral("金卡"), QStringLiteral("100"));
         addMember(db, QStringLiteral("123"), QStringLiteral("李四"), QStringLiteral("银卡"), QStringLiteral("0"));
         addMember(db, QStringLiteral("9123"), QStringLiteral("王五"), QStringLiteral("已删类型"), QStringLiteral("0"));
@@ -67,8 +65,7 @@ struct Shop {
     }
     static void addMember(Database &db, const QString &card, const QString &name, const QString &type, const QString &balance)
     {
-        exec(db, QStringLiteral("insert into 零售会员 (手工编码,客户姓名,客户类型,积分,帐户余额,联系电话) values (:c,:n,:t,0,:b,'')"),
-             {{QStringLiteral("c"), card}, {QStringLiteral("n"), name}, {QStringLiteral("t"), type}, {QStringLiteral("b"), balance}});
+        ShopBuilder(db).member(card, name, type, balance);
     }
 };
 

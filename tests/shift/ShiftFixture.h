@@ -107,7 +107,7 @@ inline QString wholesale(Database &db, Database &temp, const Shop &shop, int pie
                          const PostingContext &ctx)
 {
     if (count(db, S("select count(*) from 批发客户资料 where 客户名称='甲客户'")) == 0)
-        exec(db, S("insert into 批发客户资料 (客户名称,我方应收金额) values ('甲客户',0)"));
+        ShopBuilder(db).customer(S("甲客户"));
     const stockout::Article shirt{shop.shirt, S("衬衫"), S("A01"), S("衬衣类"), S("总仓")};
     SizeColourGrid grid = SizeColourGrid::forArticle(db, shop.shirt);
     grid.place(S("M"), S("黑"), QString::number(pieces));

@@ -3,6 +3,7 @@
 #include "documents/DocumentNumbers.h"
 #include "documents/StockLedger.h"
 #include "support/TestShop.h"
+#include "support/ShopBuilder.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -27,9 +28,7 @@ QStringList target(TestShop &shop)
 
 qint64 addArticle(Database &db)
 {
-    Query q(db);
-    q.prepare(QStringLiteral("insert into 商品列表 (商品名称,货号,数量) values ('探针','P1',0) returning id"));
-    return q.execReturningKey();
+    return ShopBuilder(db).article({.name = QStringLiteral("探针"), .articleNo = QStringLiteral("P1")});
 }
 
 qint64 number(Database &db, const QString &sql, qint64 article = 0)

@@ -2,6 +2,7 @@
 
 #include "app/Database.h"
 #include "app/Session.h"
+#include "support/ShopBuilder.h"
 #include "support/TestShop.h"
 
 #include <QString>
@@ -37,25 +38,17 @@ struct Shop {
     qint64 shirt = 0, jeans = 0;
     explicit Shop(Engine e = Engine::SQLite) : shop(e)
     {
-        Database &db = shop.db();
-        Query q(db);
-        q.exec(QStringLiteral("insert into 尺码规则 (尺码规则) values ('上衣')"));
-        q.prepare(QStringLiteral("insert into 商品尺码 (尺码规则,尺码,排序编号) values ('上衣',:s,:n)"));
-        int n = 0;
-        for (const char *sz : {"S", "M", "L"}) q.bind(QStringLiteral("s"), QString::fromLatin1(sz)).bind(QStringLiteral("n"), ++n).exec();
-        q.exec(QStringLiteral("insert into 颜色组 (颜色组) values ('基本色')"));
-        q.prepare(QStringLiteral("insert into 颜色列表 (颜色组,颜色) values ('基本色',:c)"));
-        for (const char16_t *c : {u"红", u"黑"}) q.bind(QStringLiteral("c"), zh(c)).exec();
+        ShopBuilder b(shop.db());
+        b.sizes(QStringLiteral("上衣"), {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")})
+            .colours(QStringLiteral("基本色"), {zh(u"红"), zh(u"黑")});
         shirt = addArticle(zh(u"条纹衬衫"), QStringLiteral("CS01"), QStringLiteral("12.5"), QStringLiteral("89"));
         jeans = addArticle(zh(u"直筒牛仔裤"), QStringLiteral("NZ02"), QStringLiteral("40"), QStringLiteral("159"));
         addBarcode(shirt, QStringLiteral("CS01"), zh(u"红"), QStringLiteral("S"), QStringLiteral("CS01S1"));
         addBarcode(shirt, QStringLiteral("CS01"), zh(u"红"), QStringLiteral("M"), QStringLiteral("CS01M1"));
         addBarcode(shirt, QStringLiteral("CS01"), zh(u"黑"), QStringLiteral("M"), QStringLiteral("CS01M2"));
         addBarcode(jeans, QStringLiteral("NZ02"), zh(u"黑"), QStringLiteral("L"), QStringLiteral("NZ02L2"));
-        q.exec(QStringLiteral("insert into 库房名称 (库房名称,所属分店) values ('总仓','总店')"));
-        q.exec(QStringLiteral("insert into 库房名称 (库房名称,所属分店) values ('东仓','总店')"));
-        q.exec(QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values ('华纺服饰',100)"));
-        q.exec(QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values ('远东制衣',0)"));
+        b.warehouse(QStringLiteral("总仓"), zh(u"总店")).warehouse(QStringLiteral("东仓"), zh(u"总店"));
+        b.supplier(QStringLiteral("华纺服饰"), QStringLiteral("100")).supplier(QStringLiteral("远东制衣"));
         session().CurrentUser = QStringLiteral("admin");
         session().CurrentBranch = zh(u"总店");
         session().RightsGroup3 = QStringLiteral("111111111");
@@ -65,19 +58,12 @@ struct Shop {
 
     qint64 addArticle(const QString &name, const QString &no, const QString &cost, const QString &price)
     {
-        Query q(db());
-        q.prepare(QStringLiteral("insert into 商品列表 (商品名称,货号,尺码规则,颜色组,预设进价,零售价格,数量) "
-                                 "values (:n,:h,'上衣','基本色',:c,:p,0) returning id"));
-        q.bind(QStringLiteral("n"), name).bind(QStringLiteral("h"), no).bind(QStringLiteral("c"), cost)
-            .bind(QStringLiteral("p"), price);
-        return q.execReturningKey();
+        return ShopBuilder(db()).article({.name = name, .articleNo = no, .sizeRule = QStringLiteral("上衣"),
+                                          .colourGroup = QStringLiteral("基本色"), .cost = cost, .price = price});
     }
     void addBarcode(qint64 article, const QString &no, const QString &colour, const QString &size, const QString &code)
     {
-        Query q(db());
-        q.prepare(QStringLiteral("insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) values (:a,:h,:c,:s,:b)"));
-        q.bind(QStringLiteral("a"), article).bind(QStringLiteral("h"), no).bind(QStringLiteral("c"), colour)
-            .bind(QStringLiteral("s"), size).bind(QStringLiteral("b"), code).exec();
+        ShopBuilder(db()).barcode(article, size, colour, code, no);
     }
 
     // Stock of the three stores.

@@ -34,8 +34,7 @@ inline Money money(Database &db, const QString &sql, const QVariantMap &params =
 
 inline void addSupplier(Database &db, const QString &name, const QString &payable)
 {
-    exec(db, QStringLiteral("insert into 供货商 (供货商名称,我方应付金额) values (:n,:p)"),
-         {{QStringLiteral("n"), name}, {QStringLiteral("p"), payable}});
+    ShopBuilder(db).supplier(name, payable);
 }
 
 // A stored purchase document header.
@@ -113,8 +112,7 @@ namespace outfixture {
 
 inline void addBarcode(Database &db, qint64 article, const QString &size, const QString &colour, const QString &code)
 {
-    exec(db, QStringLiteral("insert into 商品条码表 (商品编码,商品货号,颜色,尺码,商品条码) values (:a,'',:c,:s,:b)"),
-         {{QStringLiteral("a"), article}, {QStringLiteral("c"), colour}, {QStringLiteral("s"), size}, {QStringLiteral("b"), code}});
+    ShopBuilder(db).barcode(article, size, colour, code);
 }
 
 // A shop with two articles of sizes S/M/L by colours 黑/白, two warehouses with
@@ -129,10 +127,10 @@ struct GoodsShop {
         fixture::addWarehouse(db, QStringLiteral("分仓"));
         shirt = fixture::addArticle(db, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("上衣"), QStringLiteral("基本色"));
         coat = fixture::addArticle(db, QStringLiteral("大衣"), QStringLiteral("C01"), QStringLiteral("上衣"), QStringLiteral("基本色"));
-        stock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("总仓"), QStringLiteral("S"), QStringLiteral("黑"), 5);
-        stock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("白"), 2);
-        stock(db, shirt, QStringLiteral("衬衫"), QStringLiteral("A01"), QStringLiteral("分仓"), QStringLiteral("S"), QStringLiteral("黑"), 4);
-        stock(db, coat, QStringLiteral("大衣"), QStringLiteral("C01"), QStringLiteral("总仓"), QStringLiteral("L"), QStringLiteral("白"), 3);
+        fixture::addStock(db, shirt, QStringLiteral("总仓"), QStringLiteral("S"), QStringLiteral("黑"), 5);
+        fixture::addStock(db, shirt, QStringLiteral("总仓"), QStringLiteral("M"), QStringLiteral("白"), 2);
+        fixture::addStock(db, shirt, QStringLiteral("分仓"), QStringLiteral("S"), QStringLiteral("黑"), 4);
+        fixture::addStock(db, coat, QStringLiteral("总仓"), QStringLiteral("L"), QStringLiteral("白"), 3);
         // A barcode that begins another one: lookups must never match a leading part.
         addBarcode(db, shirt, QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("6901"));
         addBarcode(db, shirt, QStringLiteral("M"), QStringLiteral("黑"), QStringLiteral("69012"));
@@ -140,12 +138,6 @@ struct GoodsShop {
         addBarcode(db, coat, QStringLiteral("L"), QStringLiteral("白"), QStringLiteral("7701"));
         addBarcode(db, coat, QStringLiteral("S"), QStringLiteral("黑"), QStringLiteral("7702"));
         addSupplier(db, QStringLiteral("甲供货商"), QStringLiteral("1000"));
-    }
-    static void stock(Database &db, qint64 article, const QString &name, const QString &no, const QString &warehouse,
-                      const QString &size, const QString &colour, int quantity)
-    {
-        fixture::addStock(db, article, name, no, warehouse, size, colour, quantity);
-        exec(db, QStringLiteral("update 商品列表 set 数量=数量+:q where id=:a"), {{QStringLiteral("q"), quantity}, {QStringLiteral("a"), article}});
     }
 };
 

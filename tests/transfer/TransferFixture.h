@@ -19,8 +19,7 @@ struct TransferShop {
     outfixture::GoodsShop goods;
     explicit TransferShop(Database &db) : goods(db)
     {
-        exec(db, QStringLiteral("insert into 分店 (分店) values ('东门店')"));
-        exec(db, QStringLiteral("insert into 库房名称 (库房名称,所属分店) values ('东门仓','东门店')"));
+        ShopBuilder(db).branch(QStringLiteral("东门店")).warehouse(QStringLiteral("东门仓"), QStringLiteral("东门店"));
         session().CurrentUser = QStringLiteral("admin");
         session().CurrentBranch = QStringLiteral("总部");
         session().RightsGroup3 = QStringLiteral("1111");

@@ -1,5 +1,6 @@
 #include "app/Notices.h"
 #include "support/Harness.h"
+#include "support/ShopBuilder.h"
 #include "support/TestShop.h"
 #include "ui/RecordList.h"
 
@@ -31,9 +32,7 @@ QString storedText(Database &db, const QString &sql)
 
 qint64 addArticle(Database &db, const QString &name, const QString &price)
 {
-    Query q(db);
-    q.prepare(QStringLiteral("insert into 商品列表 (商品名称,零售价格,预设进价,数量) values (:n,:p,80,0) returning id"));
-    return q.bind(QStringLiteral("n"), name).bind(QStringLiteral("p"), price).execReturningKey();
+    return ShopBuilder(db).article({.name = name, .cost = QStringLiteral("80"), .price = price});
 }
 
 // Counts the change notices sent while it lives.

@@ -15,8 +15,7 @@ using namespace outfixture;
 
 inline void addCustomer(Database &db, const QString &name, const QString &receivable)
 {
-    exec(db, QStringLiteral("insert into 批发客户资料 (客户名称,我方应收金额) values (:n,:r)"),
-         {{QStringLiteral("n"), name}, {QStringLiteral("r"), receivable}});
+    ShopBuilder(db).customer(name, receivable);
 }
 
 // Enters one article line of a wholesale (as the stock-out grid confirms it) and
