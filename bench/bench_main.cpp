@@ -9,7 +9,7 @@
 //   bench_quenvar --shop FOLDER [--runs N] [--program PATH] [--sqlite3 PATH] [--psql PATH]
 //                 [--only a,b] [--save FILE]
 //   bench_quenvar --side-by-side SQLITE.tsv POSTGRESQL.tsv   (one table, both engines)
-#include "app/ui/AllWindows.h"
+#include "shell/AllWindows.h"
 #include "app/Database.h"
 #include "app/ServerSetup.h"
 #include "app/Session.h"
@@ -23,7 +23,7 @@
 
 #ifdef QV_HAVE_OVERVIEW
 #include "stock/StockOverview.h"
-#include "app/ui/Umain.h"
+#include "shell/Umain.h"
 #include <QComboBox>
 #endif
 

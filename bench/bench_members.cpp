@@ -12,7 +12,7 @@
 #include "app/ServerSetup.h"
 #include "app/Session.h"
 #include "app/Udm.h"
-#include "app/ui/AllWindows.h"
+#include "shell/AllWindows.h"
 #include "customers/Members.h"
 #include "customers/Spreadsheet.h"
 #include "ui/Modal.h"

@@ -238,15 +238,16 @@ int main(int argc, char *argv[])
                 QStringLiteral("first pages (%1 lines, %2 headers read) and footer sums").arg(lineList.rowsRead()).arg(headList.rowsRead()));
         }
 
-        // The summary over a year: the list's first page and its footer sums, from the
-        // kept figures with the part-months at the ends from the lines.
+        // The summary over a year: the list (read whole, as the window reads it) and
+        // its footer sums, from the kept figures with the part-months at the ends
+        // from the lines.
         if (!parser.isSet(exportOnlyOpt)) {
             const salesquery::Period year{today.addYears(-1), today};
             RecordList list(db, QStringLiteral("销售月汇总"));
             const QVariantList p{bare.day(today.addYears(-1)), bare.day(today.addDays(1))};
             const auto f = figures(runs, [&] {
                 const auto st = salesquery::summary(year, db.engine());
-                list.load(st.sql, st.params);
+                list.load(st);
                 list.sums(st.sumColumns);
             }, [&] {
                 // What the summary was before the cost and the margin: one grouped statement.
@@ -254,10 +255,10 @@ int main(int argc, char *argv[])
                                          "where 日期时间>=? and 日期时间<? group by 品名"), p);
             });
             row(QStringLiteral("Sales summary over a year"), f,
-                QStringLiteral("list page and footer sums (kept monthly figures, lines for the part-months); bare: the plain grouped statement over the year's lines once"));
+                QStringLiteral("list read whole and footer sums (kept monthly figures, lines for the part-months); bare: the plain grouped statement over the year's lines once"));
             const auto plain = figures(runs, [&] {
                 const auto st = salesquery::summary(year, db.engine());
-                list.load(st.sql, st.params);
+                list.load(st);
             }, [&] {
                 // The same statement by hand: whole months from the kept figures, the
                 // days before and after them from the lines.
@@ -272,7 +273,7 @@ int main(int argc, char *argv[])
                                          "sum(无成本行数) as 无成本行数 from 销售月汇总 where ")
                               + month + QStringLiteral(">=? and ") + month + QStringLiteral("<=? group by 品名 union all ")
                               + lines + QStringLiteral(" union all ") + lines
-                              + QStringLiteral(") s group by 品名 order by 2 desc,1 limit 256"),
+                              + QStringLiteral(") s group by 品名 order by 2 desc,1"),
                           {first.year() * 100 + first.month(), last.year() * 100 + last.month(), bare.day(from), bare.day(first),
                            bare.day(last.addDays(1)), bare.day(today.addDays(1))});
             });

@@ -14,4 +14,8 @@ struct ListStatement {
     QString sql;
     QVariantMap params;
     QStringList sumColumns;
+    // A grouped result of some thousands of rows at most (a summary by name): read
+    // whole in one statement, since each page of a grouped statement would group
+    // every line again, and its sums added up from the rows read.
+    bool readWhole = false;
 };

@@ -138,7 +138,8 @@ Statement summary(const Period &p, Engine engine, Source source)
         + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") s group by 品名 order by sum(数量) desc,品名");
     return {salesfigures::kTable, sql, params,
             {QStringLiteral("数量"), QStringLiteral("金额合计"), QStringLiteral("成本"), QStringLiteral("毛利"),
-             QStringLiteral("无成本行数")}};
+             QStringLiteral("无成本行数")},
+            /*readWhole=*/true};
 }
 
 namespace {
@@ -193,7 +194,8 @@ Statement wholesaleSummary(const WholesaleFilter &f)
                     .arg(amount)
                 + name + QStringLiteral(" group by 商品名称 order by 商品名称"),
             params,
-            {QStringLiteral("数量"), QStringLiteral("总金额")}};
+            {QStringLiteral("数量"), QStringLiteral("总金额")},
+            /*readWhole=*/true};
 }
 
 Statement wholesaleBillLines(const QString &number)

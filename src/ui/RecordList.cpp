@@ -164,6 +164,18 @@ QString RecordList::orderClause() const
 
 void RecordList::load(const QString &sql, const QVariantMap &params)
 {
+    readWhole_ = false;
+    open(sql, params);
+}
+
+void RecordList::load(const ListStatement &st)
+{
+    readWhole_ = st.readWhole;
+    open(st.sql, st.params);
+}
+
+void RecordList::open(const QString &sql, const QVariantMap &params)
+{
     if (sql != sql_) sortColumn_.clear();
     sql_ = sql;
     params_ = params;
@@ -199,14 +211,14 @@ void RecordList::load(const QString &sql, const QVariantMap &params)
     atEnd_ = false;
     endResetModel();
     current_ = -1;
-    fetch(kPage);
+    fetch(readWhole_ ? 0 : kPage);
     setCurrentRow(rows_.empty() ? -1 : 0);
 }
 
 void RecordList::reload()
 {
     const QVariant key = currentKey();
-    load(sql_, params_);
+    open(sql_, params_);
     restoreKey(key);
 }
 
@@ -263,7 +275,8 @@ void RecordList::fetch(int count)
     }
     QString sql = QStringLiteral("select * from (%1) qv_list").arg(base_);
     if (!after.isEmpty()) sql += QStringLiteral(" where (") + after.join(QStringLiteral(") or (")) + u')';
-    sql += QStringLiteral(" order by ") + orderClause() + QStringLiteral(" limit %1").arg(count);
+    sql += QStringLiteral(" order by ") + orderClause();
+    if (count > 0) sql += QStringLiteral(" limit %1").arg(count);
     Query q(db_);
     q.prepare(sql);
     bindStatement(q);
@@ -285,7 +298,7 @@ void RecordList::fetch(int count)
         batch.push_back(std::move(r));
     }
     rowsRead_ += read;
-    if (read < count) atEnd_ = true;
+    if (count <= 0 || read < count) atEnd_ = true;
     if (batch.empty()) return;
     // A pending new row stays last.
     const int at = state_ == State::Insert ? int(rows_.size()) - 1 : int(rows_.size());
@@ -297,6 +310,16 @@ void RecordList::fetch(int count)
 
 std::vector<Money> RecordList::sums(const QStringList &columns) const
 {
+    if (readWhole_ && atEnd_ && state_ == State::Browse) {
+        // Every row is here as read: adding them up spares grouping the lines again.
+        std::vector<Money> out(columns.size());
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const int c = columnIndex(columns[i]);
+            if (c < 0) throw DbError(QStringLiteral("列“%1”不在列表中").arg(columns[i]));
+            for (const Row &r : rows_) out[i] += Money::fromVariant(r.values[c]);
+        }
+        return out;
+    }
     QStringList parts;
     for (int i = 0; i < columns.size(); ++i) parts << QStringLiteral("sum(%1) as qv_s%2").arg(quoted(columns[i])).arg(i);
     Query q(db_);
@@ -413,8 +436,8 @@ void RecordList::sortBy(int column, Qt::SortOrder order)
     const QString sql = sql_;
     sortColumn_ = columns_[column];
     sortOrder_ = order;
-    // load() keeps the sort column because the statement is unchanged.
-    load(sql, params_);
+    // open() keeps the sort column because the statement is unchanged.
+    open(sql, params_);
     // The current row stays current when the first page brings it; the list is not
     // read on to find it.
     restoreKey(key, false);

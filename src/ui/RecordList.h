@@ -59,7 +59,8 @@ public:
     // of result columns); the key completes it. Pending changes are discarded.
     // Throws DbError.
     void load(const QString &sql = QString(), const QVariantMap &params = QVariantMap());
-    void load(const ListStatement &st) { load(st.sql, st.params); }
+    // As above; a statement to be read whole is read in one go.
+    void load(const ListStatement &st);
     // Runs the last statement again and goes back to the row with the same key.
     void reload();
     // The order of a statement without an "order by" of its own (result columns,
@@ -68,7 +69,8 @@ public:
     // The order the rows are read in, as written into the statement.
     QString orderClause() const;
     // Sums of the given columns over every row of the statement (not only the rows
-    // read so far), computed by the server in one statement. Throws DbError.
+    // read so far), computed by the server in one statement; for a statement read
+    // whole, added up from its rows. Throws DbError.
     std::vector<Money> sums(const QStringList &columns) const;
     // Rows read from the store since the last load (for tests of the paging).
     qint64 rowsRead() const { return rowsRead_; }
@@ -172,7 +174,9 @@ private:
         bool descending;
     };
     enum class Write { Stored, Unchanged, Deleted, Changed };
+    // Reads up to count more rows; count 0: every row left.
     void fetch(int count);
+    void open(const QString &sql, const QVariantMap &params);
     // A read asked for by the grid itself failed: says so once and ends the list.
     void readFailed(const DbError &e);
     bool setCell(const QModelIndex &index, const QVariant &value);
@@ -201,6 +205,7 @@ private:
     QString sql_;          // as given to load()
     QString base_;         // the statement without its trailing order
     QVariantMap params_;
+    bool readWhole_ = false;   // the statement is read in one go (ListStatement::readWhole)
     QStringList order_;    // setOrder()
     std::vector<OrderTerm> terms_;
     int keyIndex_ = -1;    // the key's position in the result, -1 when it has none

@@ -1,7 +1,7 @@
 // Every window the program opens by name is one that a subsystem registered: a
 // wrong name is a fault found here, not a menu entry that quietly does nothing.
 #include "app/Session.h"
-#include "app/ui/Umain.h"
+#include "shell/Umain.h"
 #include "support/Harness.h"
 #include "support/TestShop.h"
 #include "ui/WindowRegistry.h"

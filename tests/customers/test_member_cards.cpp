@@ -1,7 +1,7 @@
 // One card, one member: the unique index on the card numbers, added to older
 // databases at start-up, and two workstations saving one card at the same moment.
 #include "app/Udm.h"
-#include "app/ui/AllWindows.h"
+#include "shell/AllWindows.h"
 #include "customers/Members.h"
 #include "customers/ui/Ukehu_add.h"
 #include "member_test_support.h"

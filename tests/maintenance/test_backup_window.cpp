@@ -8,7 +8,7 @@
 #include "app/IniFile.h"
 #include "app/Session.h"
 #include "app/Udm.h"
-#include "app/ui/Umain.h"
+#include "shell/Umain.h"
 #include "support/Harness.h"
 
 #include <QDate>

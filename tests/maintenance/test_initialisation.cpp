@@ -8,7 +8,7 @@
 #include "admin/ui/Ulaoshujv_shengji.h"
 #include "admin/ui/Ushujv_chushihua.h"
 #include "app/Session.h"
-#include "app/ui/Umain.h"
+#include "shell/Umain.h"
 #include "support/Harness.h"
 #include "ui/WindowRegistry.h"
 

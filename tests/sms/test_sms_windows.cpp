@@ -1,7 +1,7 @@
 // The SMS windows driven by their controls: the account window against a stand-in
 // gateway, composing and queuing, the outbox list, and the main window's timer.
 #include "app/Session.h"
-#include "app/ui/Umain.h"
+#include "shell/Umain.h"
 #include "customers/Spreadsheet.h"
 #include "sms/SmsAccount.h"
 #include "sms/SmsOutbox.h"

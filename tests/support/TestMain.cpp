@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "shell/AllWindows.h"
 #include "app/Password.h"
 #include "ui/WindowRegistry.h"
 

@@ -120,6 +120,46 @@ TEST_P(RecordListOnEngines, FetchesLazilySortsByTitleAndEditsInPlace)
     EXPECT_FALSE(list.flags(list.index(0, list.columnIndex(QStringLiteral("尺码")))) & Qt::ItemIsEditable);
 }
 
+// A grouped statement is read whole in one go (a page of it would group every row
+// again), its sums are added up from the rows and agree with the server's, and a
+// title click reads it whole again in the new order.
+TEST_P(RecordListOnEngines, AStatementReadWholeComesInOneGoWithItsSumsFromTheRows)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Harness h;
+    {
+        Transaction tx(shop.db());
+        Query ins(shop.db());
+        ins.prepare(QStringLiteral("insert into 商品尺码 (尺码规则,尺码,排序编号) values (:r,:s,:n)"));
+        for (int i = 0; i < 1200; ++i)
+            ins.bind(QStringLiteral("r"), QStringLiteral("规则%1").arg(i % 600)).bind(QStringLiteral("s"), QStringLiteral("S%1").arg(i))
+                .bind(QStringLiteral("n"), i).exec();
+        tx.commit();
+    }
+    const ListStatement st{QStringLiteral("商品尺码"),
+                           QStringLiteral("select 尺码规则,sum(排序编号) as 合计,count(*) as 行数 from 商品尺码 group by 尺码规则 order by 尺码规则"),
+                           {}, {QStringLiteral("合计"), QStringLiteral("行数")}, true};
+    RecordList whole(shop.db(), QStringLiteral("商品尺码"));
+    whole.load(st);
+    EXPECT_EQ(whole.rowCount(), 600);
+    EXPECT_FALSE(whole.canFetchMore());
+    const std::vector<Money> sums = whole.sums(st.sumColumns);
+    EXPECT_EQ(sums, (std::vector<Money>{Money::fromInt(1199 * 1200 / 2), Money::fromInt(1200)}));
+
+    ListStatement paged = st;
+    paged.readWhole = false;
+    RecordList pages(shop.db(), QStringLiteral("商品尺码"));
+    pages.load(paged);
+    EXPECT_EQ(pages.rowCount(), RecordList::kPageSize);
+    EXPECT_EQ(pages.sums(paged.sumColumns), sums);
+
+    whole.sort(whole.columnIndex(QStringLiteral("合计")), Qt::DescendingOrder);
+    EXPECT_EQ(whole.rowCount(), 600);
+    EXPECT_EQ(whole.value(0, QStringLiteral("尺码规则")).toString(), QStringLiteral("规则599"));
+    EXPECT_EQ(whole.sums(st.sumColumns), sums);
+}
+
 // The grid asks the list for more rows as it scrolls and for another order when a
 // title is clicked, with no handler around it to catch a failure. A lost server
 // (PostgreSQL: the session is ended by the server; SQLite: the table is gone for a

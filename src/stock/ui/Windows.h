@@ -1,6 +1,6 @@
 #pragma once
 
 // What this subsystem adds to the window registry; the shell calls each at start-up
-// (app/ui/AllWindows.h), a test of these windows alone calls just the ones it needs.
+// (shell/AllWindows.h), a test of these windows alone calls just the ones it needs.
 void registerStockWindows();
 void registerTransferWindows();

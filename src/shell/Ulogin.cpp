@@ -1,11 +1,11 @@
-#include "app/ui/Ulogin.h"
+#include "shell/Ulogin.h"
 
 #include "app/Login.h"
 #include "app/PoleDisplay.h"
 #include "app/Session.h"
 #include "app/ShopSettings.h"
 #include "app/Udm.h"
-#include "app/ui/Umain.h"
+#include "shell/Umain.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/AllWindows.h"
+#include "shell/AllWindows.h"
 #include "ui/WindowRegistry.h"
 
 void registerAppWindows() {}

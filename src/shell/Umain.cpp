@@ -1,4 +1,4 @@
-#include "app/ui/Umain.h"
+#include "shell/Umain.h"
 
 #include "admin/ui/Ulaoshujv_shengji.h"
 
