@@ -283,13 +283,21 @@ void benchSale(Shop &s, int runs, int lines)
     std::vector<double> p, b;
     for (int r = 0; r <= runs; ++r) {
         fillCart(cart, codes, lines);
-        QElapsedTimer t;
-        t.start();
-        posted << posting.post(st, {QStringLiteral("admin"), QString(), QDateTime::currentDateTime(), Money::fromInt(1)}).number.number;
-        const double program = msSince(t);
-        t.restart();
-        posted << bareSale(*s.main, *s.temp, warehouse);
-        const double bare = msSince(t);
+        // Which side goes first alternates: the first after the cart was filled finds
+        // other pages in the caches, and the side whose commit crosses the
+        // write-ahead log's checkpoint threshold pays for the checkpoint.
+        double program = 0, bare = 0;
+        for (int side = 0; side < 2; ++side) {
+            QElapsedTimer t;
+            t.start();
+            if ((side + r) % 2 == 0) {
+                posted << posting.post(st, {QStringLiteral("admin"), QString(), QDateTime::currentDateTime(), Money::fromInt(1)}).number.number;
+                program = msSince(t);
+            } else {
+                posted << bareSale(*s.main, *s.temp, warehouse);
+                bare = msSince(t);
+            }
+        }
         if (r > 0) { p.push_back(program); b.push_back(bare); }
     }
     cart.clear();
