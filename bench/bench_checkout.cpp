@@ -17,6 +17,7 @@
 #include "app/schema/Schema.h"
 #include "sales/Cart.h"
 #include "sales/SalePosting.h"
+#include "sales/SalesFigures.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -117,11 +118,19 @@ void bareScan(Bare &main, Bare &temp, const QString &barcode)
              {QString::number(article), name, no, cat, barcode, size, colour, price.toSqlText(), price.toSqlText(), price.toSqlText()});
 }
 
-// The sale posting's statements by hand: the cart read, lock, number, header, per
-// line the three stock movements and the detail row, commit.
+// The sale posting's statements by hand, every one the program runs and in its
+// order: the cart read, the warehouse's branch, each line's cost; then lock,
+// number, header, per line the article total and the warehouse row, per line the
+// size row (name, number and barcode written onto it) and the detail row, the kept
+// sales figures per article, commit.
 QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
 {
-    struct L { qint64 article; QString name, no, cat, barcode, size, colour; QString price, rate, qty, amount, minus; };
+    struct L {
+        qint64 article;
+        QString name, no, cat, barcode, size, colour;
+        Money price, rate, qty, amount;
+        QVariant cost;
+    };
     std::vector<L> ls;
     Money total;
     {
@@ -130,38 +139,69 @@ QString bareSale(Bare &main, Bare &temp, const QString &warehouse)
             L l{q.value(QStringLiteral("商品编码")).toLongLong(), q.value(QStringLiteral("商品名称")).toString(),
                 q.value(QStringLiteral("货号")).toString(), q.value(QStringLiteral("商品类别")).toString(),
                 q.value(QStringLiteral("条形码")).toString(), q.value(QStringLiteral("尺码")).toString(),
-                q.value(QStringLiteral("颜色")).toString(), Money::fromVariant(q.value(QStringLiteral("销售价"))).toSqlText(),
-                Money::fromVariant(q.value(QStringLiteral("折扣率"))).toSqlText(),
-                Money::fromVariant(q.value(QStringLiteral("数量"))).toSqlText(),
-                Money::fromVariant(q.value(QStringLiteral("金额合计"))).toSqlText(),
-                (-Money::fromVariant(q.value(QStringLiteral("数量")))).toSqlText()};
-            total += Money::fromVariant(q.value(QStringLiteral("金额合计")));
+                q.value(QStringLiteral("颜色")).toString(), Money::fromVariant(q.value(QStringLiteral("销售价"))),
+                Money::fromVariant(q.value(QStringLiteral("折扣率"))), Money::fromVariant(q.value(QStringLiteral("数量"))),
+                Money::fromVariant(q.value(QStringLiteral("金额合计"))), QVariant()};
+            total += l.amount;
             ls.push_back(l);
         }
+    }
+    const QVariant nullText(QMetaType::fromType<QString>());
+    QSqlQuery &b = main.run(QStringLiteral("select 所属分店 from 库房名称 where 库房名称=? order by id"), {warehouse});
+    const QString branch = b.next() ? b.value(0).toString() : QString();
+    b.finish();
+    for (L &l : ls) {
+        QSqlQuery &c = main.run(QStringLiteral("select 预设进价 from 商品列表 where id=?"), {l.article});
+        l.cost = c.next() && !c.value(0).isNull() ? QVariant(Money::fromVariant(c.value(0)).toSqlText()) : nullText;
+        c.finish();
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.date();
     main.beginPosting();
     const auto [aux, number] = main.nextNumber(QStringLiteral("销售总表"), QStringLiteral("销售单号"), QStringLiteral("LS"), 4, today);
-    const QVariant at = main.sqlite() ? QVariant(sqlvalue::momentText(now)) : QVariant(now);
-    main.run(QStringLiteral("insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员) "
-                            "values (?,?,?,?,0,?,0,0,null,?,null,'否','',0,'零售','')"),
-             {aux, number, QStringLiteral("admin"), at, total.toSqlText(), total.toSqlText()});
+    const QVariant at = sqlvalue::momentText(now);
+    const QString zero = Money().toSqlText();
+    main.run(QStringLiteral("insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员,库房名称,分店) "
+                            "values (?,?,?,?,?,?,?,?,?,?,?,'否','',?,'零售','',?,?)"),
+             {aux, number, QStringLiteral("admin"), at, zero, total.toSqlText(), zero, zero, nullText, total.toSqlText(), nullText,
+              zero, warehouse, branch});
+    for (const L &l : ls) {
+        main.run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)+? where id=?"), {(-l.qty).toSqlText(), l.article});
+        main.run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,?,?,?) "
+                                "on conflict (商品编码,库房名称) do update set 数量=coalesce(库存总表.数量,0)+excluded.数量"),
+                 {l.article, warehouse, (-l.qty).toSqlText(), l.name, l.no});
+    }
     for (const L &l : ls) {
         main.run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,货号,商品条码) values (?,?,?,?,?,?,?,?) "
                                 "on conflict (商品编码,库房名称,商品尺码,颜色) do update set 数量=coalesce(库存尺码表.数量,0)+excluded.数量,"
-                                "商品名称=excluded.商品名称,货号=excluded.货号,"
-                                "商品条码=coalesce(nullif(excluded.商品条码,''),库存尺码表.商品条码)"),
-                 {l.article, warehouse, l.size, l.colour, l.minus, l.name, l.no, l.barcode});
-        main.run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,数量,商品名称,货号) values (?,?,?,?,?) "
-                                "on conflict (商品编码,库房名称) do update set 数量=coalesce(库存总表.数量,0)+excluded.数量"),
-                 {l.article, warehouse, l.minus, l.name, l.no});
-        main.run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)-? where id=?"), {l.qty, l.article});
-        main.run(QStringLiteral("insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号) "
-                                "values (?,?,'套',?,?,?,?,?,?,?,?,?,'零售',?,?,?,'','')"),
-                 {l.name, l.barcode, l.price, number, l.qty, l.qty, l.amount, QStringLiteral("admin"), at, l.rate, l.amount, l.cat,
-                  l.size, l.colour});
+                                "商品名称=?,货号=?,商品条码=coalesce(nullif(?,''),库存尺码表.商品条码)"),
+                 {l.article, warehouse, l.size, l.colour, (-l.qty).toSqlText(), l.name, l.no, l.barcode, l.name, l.no, l.barcode});
+        main.run(QStringLiteral("insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号,商品编码,原销售单号,成本价) "
+                                "values (?,?,'套',?,?,?,?,?,?,?,?,?,'零售',?,?,?,'','',?,?,?)"),
+                 {l.name, l.barcode, l.price.toSqlText(), number, l.qty.toSqlText(), l.qty.toSqlText(), l.amount.toSqlText(),
+                  QStringLiteral("admin"), at, l.rate.toSqlText(), (l.qty * l.price).toSqlText(), l.cat, l.size, l.colour,
+                  l.article, nullText, l.cost});
     }
+    // The kept sales figures: one row per article and name of the sale.
+    struct Sums { Money qty, amount, cost; qint64 withoutCost = 0; };
+    std::map<std::pair<qint64, QString>, Sums> figures;
+    for (const L &l : ls) {
+        Sums &f = figures[{l.article, l.name}];
+        f.qty += l.qty;
+        f.amount += l.amount;
+        if (l.cost.isNull()) ++f.withoutCost;
+        else f.cost += l.qty * Money::fromVariant(l.cost);
+    }
+    const int month = today.year() * 100 + today.month();
+    for (const auto &[key, f] : figures)
+        main.run(QStringLiteral("insert into 销售月汇总 (月份,分店,商品编码,品名,数量,金额合计,成本,退货数量,退货金额,退货成本,无成本行数) "
+                                "values (?,?,?,?,?,?,?,?,?,?,?) on conflict (月份,分店,商品编码,品名) do update set "
+                                "数量=销售月汇总.数量+excluded.数量,金额合计=销售月汇总.金额合计+excluded.金额合计,"
+                                "成本=销售月汇总.成本+excluded.成本,退货数量=销售月汇总.退货数量+excluded.退货数量,"
+                                "退货金额=销售月汇总.退货金额+excluded.退货金额,退货成本=销售月汇总.退货成本+excluded.退货成本,"
+                                "无成本行数=销售月汇总.无成本行数+excluded.无成本行数"),
+                 {month, branch.isEmpty() ? QStringLiteral("未注明分店") : branch, key.first, key.second, f.qty.toSqlText(),
+                  f.amount.toSqlText(), f.cost.toSqlText(), zero, zero, zero, f.withoutCost});
     main.commit();
     return number;
 }
@@ -173,7 +213,8 @@ void fillCart(sales::Cart &cart, const QStringList &codes, int lines)
     for (int i = 0; i < lines && i < codes.size(); ++i) cart.enterCode(codes[i]);
 }
 
-// Takes the posted sales back: stock restored from their lines, rows deleted.
+// Takes the posted sales back: stock restored from their lines, rows deleted, the
+// kept sales figures built again.
 void takeBack(Database &db, const QStringList &numbers, const QString &warehouse)
 {
     Transaction tx(db);
@@ -200,6 +241,8 @@ void takeBack(Database &db, const QStringList &numbers, const QString &warehouse
             d.bind(QStringLiteral("n"), n).exec();
         }
     }
+    // The kept sales figures as the remaining lines give them.
+    salesfigures::rebuild(db);
     tx.commit();
 }
 
@@ -240,19 +283,27 @@ void benchSale(Shop &s, int runs, int lines)
     std::vector<double> p, b;
     for (int r = 0; r <= runs; ++r) {
         fillCart(cart, codes, lines);
-        QElapsedTimer t;
-        t.start();
-        posted << posting.post(st, {QStringLiteral("admin"), QString(), QDateTime::currentDateTime(), Money::fromInt(1)}).number.number;
-        const double program = msSince(t);
-        t.restart();
-        posted << bareSale(*s.main, *s.temp, warehouse);
-        const double bare = msSince(t);
+        // Which side goes first alternates: the first after the cart was filled finds
+        // other pages in the caches, and the side whose commit crosses the
+        // write-ahead log's checkpoint threshold pays for the checkpoint.
+        double program = 0, bare = 0;
+        for (int side = 0; side < 2; ++side) {
+            QElapsedTimer t;
+            t.start();
+            if ((side + r) % 2 == 0) {
+                posted << posting.post(st, {QStringLiteral("admin"), QString(), QDateTime::currentDateTime(), Money::fromInt(1)}).number.number;
+                program = msSince(t);
+            } else {
+                posted << bareSale(*s.main, *s.temp, warehouse);
+                bare = msSince(t);
+            }
+        }
         if (r > 0) { p.push_back(program); b.push_back(bare); }
     }
     cart.clear();
     takeBack(db, posted, warehouse);
     report(QStringLiteral("Posting a sale of %1 lines").arg(lines), median(p), median(b), QStringLiteral("ms"),
-           QStringLiteral("cart read, number, header, three stock moves and a detail row per line, one transaction"));
+           QStringLiteral("cart read, branch and costs, number, header, three stock moves and a detail row per line, sales figures, one transaction"));
 }
 
 // Eight tills at once, each its own process with its own cart.

@@ -161,7 +161,11 @@ public:
         run(temp_, QStringLiteral("update 库存盘点临时表 set 差异数=实盘数-coalesce(账面数,0)"));
         run(temp_, QStringLiteral("COMMIT"));
         if (sqlite_) run(main_, QStringLiteral("attach database ? as qv_temp"), {temp_.databaseName()});
-        run(main_, sqlite_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        beginPosting();
+        // The day's last number, as the number rule reads it (the bare side keeps its own numbers).
+        run(main_, QStringLiteral("select 盘点编号 from 库存盘点总表 where 盘点编号>=? and 盘点编号<? order by length(盘点编号) desc,"
+                                  "盘点编号 desc limit 1"),
+            {QStringLiteral("PD20000101"), QStringLiteral("PD20000102")});
         run(main_, QStringLiteral("insert into 库存盘点总表 (库房名称,盘点人,盘点备注,盘点时间,盘点编号,辅助编号,状态) values (?,?,?,?,?,?,?)"),
             {kWarehouse, QStringLiteral("admin"), QString(), sqlvalue::momentText(QDateTime::currentDateTime()), number,
              number.mid(2), QStringLiteral("未审核")});
@@ -222,11 +226,19 @@ public:
         run(main_, QStringLiteral("COMMIT"));
     }
 
-    void approve(const QString &number)
+    // The write lock on SQLite, the postings lock on a server, as every posting takes them.
+    void beginPosting()
     {
         run(main_, sqlite_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (!sqlite_) run(main_, QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
+    }
+
+    void approve(const QString &number)
+    {
+        beginPosting();
         run(main_, QStringLiteral("update 库存盘点总表 set 状态=? where 盘点编号=? and (状态 is null or 状态<>?)"),
             {QStringLiteral("已审核"), number, QStringLiteral("已审核")});
+        run(main_, QStringLiteral("select 库房名称 from 库存盘点总表 where 盘点编号=?"), {number});
         const QVariantList w{kWarehouse, kWarehouse};
         run(main_, QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)-coalesce((select sum(k.数量) from 库存总表 k "
                                   "where k.商品编码=商品列表.id and k.库房名称=?),0) where id in (select 商品编码 from 库存总表 where 库房名称=?)"), w);

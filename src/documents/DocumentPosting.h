@@ -44,7 +44,7 @@ struct DocumentDescription {
     QString partnerKeyColumn;
     QString partnerBalanceColumn;
 
-    ChangeNotices::Changes notices = ChangeNotices::Stock;
+    ChangeNotices::Changes notices = ChangeNotices::Stock;   // none: nothing is announced
     QString noticeTable;
 };
 
@@ -60,7 +60,9 @@ struct DocumentLine {
 };
 
 // A size line: its quantity moves the size and colour rows of each warehouse of the
-// description; `row` is its row of sizeTable (empty for none).
+// description; `row` is its row of sizeTable (empty for none). `found` names the
+// columns written onto a size row that is already there (a sale writes the line's
+// name, number and barcode onto it).
 struct DocumentSizeLine {
     qint64 article = 0;
     QString size;
@@ -68,6 +70,7 @@ struct DocumentSizeLine {
     Money quantity;
     StockDescription newRow;
     QVariantMap row;
+    StockDescription found;
 };
 
 struct DocumentToPost {
@@ -91,6 +94,18 @@ struct DocumentToPost {
 // article that no longer exists is named).
 DocumentNumber postDocument(Database &db, const DocumentDescription &kind, const DocumentToPost &doc,
                             const QDate &day);
+// The same for a document that depends on what is stored now (a return reads the
+// sale it takes back again): `read` runs inside the transaction, under the postings
+// lock and before the number is drawn, and gives the document, or throws to refuse
+// it with nothing written.
+DocumentNumber postDocument(Database &db, const DocumentDescription &kind,
+                            const std::function<DocumentToPost(Database &)> &read, const QDate &day);
+
+// Changes a stored document of the kind in one transaction under the postings lock
+// (an approval replacing stock set by set): `write` does the kind's own writes and
+// may throw to refuse with nothing written; then the kind's notices go out and the
+// transaction commits.
+void changeDocument(Database &db, const DocumentDescription &kind, const std::function<void(Database &)> &write);
 
 // The parts of postDocument that an edit of a stored document also needs (it keeps
 // its number and runs inside its own transaction): writes the line and size rows

@@ -58,10 +58,12 @@ QStringList GuideNames(Database &db)
 
 QString WarehouseBranch(Database &db, const QString &warehouse, bool *exists)
 {
-    Query q(db);
-    q.prepare(QStringLiteral("select 所属分店 from 库房名称 where 库房名称=:库房名称 order by id"));
+    // Kept on the connection: every sale asks it.
+    Query &q = db.cachedQuery(QStringLiteral("select 所属分店 from 库房名称 where 库房名称=:库房名称 order by id"));
     q.bind(QStringLiteral("库房名称"), warehouse).exec();
     const bool found = q.next();
     if (exists) *exists = found;
-    return found ? q.text(QStringLiteral("所属分店")) : QString();
+    const QString branch = found ? q.text(QStringLiteral("所属分店")) : QString();
+    q.finish();
+    return branch;
 }

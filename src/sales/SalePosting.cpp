@@ -4,7 +4,6 @@
 #include "app/Notices.h"
 #include "masterdata/Lookups.h"
 #include "sales/MemberCard.h"
-#include "documents/StockLedger.h"
 #include "sales/SalesFigures.h"
 
 namespace sales {
@@ -28,60 +27,69 @@ qint64 wholePoints(Money total, Money divisor)
     return total.units() / divisor.units();   // C++ division truncates toward zero
 }
 
-void insertRetailHeader(Database &db, const RetailHeader &h)
+const DocumentDescription &retailDescription()
 {
-    const QVariant nullText(QMetaType::fromType<QString>());
-    Query &q = db.cachedQuery(QStringLiteral(
-        "insert into 销售总表 (销售辅助单号,销售单号,操作员,日期时间,账户支付,现金收入,代金卷,信用卡收取,收款方式,折后金额,签单人,交班完毕,会员卡号,获取积分,销售类型,导购员,库房名称,分店) "
-        "values (:销售辅助单号,:销售单号,:操作员,:日期时间,:账户支付,:现金收入,:代金卷,:信用卡收取,:收款方式,:折后金额,:签单人,:交班完毕,:会员卡号,:获取积分,:销售类型,:导购员,:库房名称,:分店)"));
-    q.bind(QStringLiteral("销售辅助单号"), h.number.auxiliary)
-        .bind(QStringLiteral("销售单号"), h.number.number)
-        .bind(QStringLiteral("操作员"), h.operatorName)
-        .bind(QStringLiteral("日期时间"), h.moment)
-        .bind(QStringLiteral("账户支付"), m(h.tenders.storedValue))
-        .bind(QStringLiteral("现金收入"), m(h.tenders.cash))
-        .bind(QStringLiteral("代金卷"), m(h.tenders.voucher))
-        .bind(QStringLiteral("信用卡收取"), m(h.tenders.creditCard))
-        .bind(QStringLiteral("收款方式"), h.tenders.method.isNull() ? nullText : h.tenders.method)
-        .bind(QStringLiteral("折后金额"), m(h.total))
-        .bind(QStringLiteral("签单人"), h.tenders.signer.isNull() ? nullText : h.tenders.signer)
-        .bind(QStringLiteral("交班完毕"), QStringLiteral("否"))
-        .bind(QStringLiteral("会员卡号"), h.memberCard)
-        .bind(QStringLiteral("获取积分"), m(h.pointsEarned))
-        .bind(QStringLiteral("销售类型"), QStringLiteral("零售"))
-        .bind(QStringLiteral("导购员"), h.guide)
-        .bind(QStringLiteral("库房名称"), h.warehouse)
-        .bind(QStringLiteral("分店"), h.branch)
-        .exec();
+    static const DocumentDescription d{.kind = DocumentKind::RetailSale,
+                                       .headerTable = QStringLiteral("销售总表"),
+                                       .numberColumn = QStringLiteral("销售单号"),
+                                       .auxiliaryColumn = QStringLiteral("销售辅助单号"),
+                                       .sizeTable = QStringLiteral("销售明细表"),
+                                       .moves = {{QStringLiteral("库房名称"), -1}},
+                                       .articleTotalSign = -1,
+                                       .notices = ChangeNotices::Stock | ChangeNotices::Sales};
+    return d;
 }
 
-void insertRetailLine(Database &db, const RetailHeader &h, const RetailLine &l)
+QVariantMap retailHeaderRow(const RetailHeader &h)
 {
-    Query &q = db.cachedQuery(QStringLiteral(
-        "insert into 销售明细表 (品名,条形码,计量单位,销售价,销售单号,数量,可退数量,金额合计,操作员,日期时间,打折,利润,销售类型,商品类别,尺码,颜色,导购员,会员卡号,商品编码,原销售单号,成本价) "
-        "values (:品名,:条形码,:计量单位,:销售价,:销售单号,:数量,:可退数量,:金额合计,:操作员,:日期时间,:打折,:利润,:销售类型,:商品类别,:尺码,:颜色,:导购员,:会员卡号,:商品编码,:原销售单号,:成本价)"));
-    q.bind(QStringLiteral("品名"), l.name)
-        .bind(QStringLiteral("条形码"), l.barcode)
-        .bind(QStringLiteral("计量单位"), QStringLiteral("套"))
-        .bind(QStringLiteral("销售价"), m(l.salePrice))
-        .bind(QStringLiteral("销售单号"), h.number.number)
-        .bind(QStringLiteral("数量"), m(l.quantity))
-        .bind(QStringLiteral("可退数量"), m(l.returnable))
-        .bind(QStringLiteral("金额合计"), m(l.amount))
-        .bind(QStringLiteral("操作员"), h.operatorName)
-        .bind(QStringLiteral("日期时间"), h.moment)
-        .bind(QStringLiteral("打折"), m(l.discountRate))
-        .bind(QStringLiteral("利润"), m(l.quantity * l.salePrice))
-        .bind(QStringLiteral("销售类型"), QStringLiteral("零售"))
-        .bind(QStringLiteral("商品类别"), l.category)
-        .bind(QStringLiteral("尺码"), l.size)
-        .bind(QStringLiteral("颜色"), l.colour)
-        .bind(QStringLiteral("导购员"), h.guide)
-        .bind(QStringLiteral("会员卡号"), h.memberCard)
-        .bind(QStringLiteral("商品编码"), l.articleId)   // the summary costs lines by their article
-        .bind(QStringLiteral("原销售单号"), l.originalSale.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(l.originalSale))
-        .bind(QStringLiteral("成本价"), l.unitCost.isNull() ? QVariant(QMetaType::fromType<QString>()) : l.unitCost)
-        .exec();
+    const QVariant nullText(QMetaType::fromType<QString>());
+    return {{QStringLiteral("操作员"), h.operatorName},
+            {QStringLiteral("日期时间"), h.moment},
+            {QStringLiteral("账户支付"), m(h.tenders.storedValue)},
+            {QStringLiteral("现金收入"), m(h.tenders.cash)},
+            {QStringLiteral("代金卷"), m(h.tenders.voucher)},
+            {QStringLiteral("信用卡收取"), m(h.tenders.creditCard)},
+            {QStringLiteral("收款方式"), h.tenders.method.isNull() ? nullText : h.tenders.method},
+            {QStringLiteral("折后金额"), m(h.total)},
+            {QStringLiteral("签单人"), h.tenders.signer.isNull() ? nullText : h.tenders.signer},
+            {QStringLiteral("交班完毕"), QStringLiteral("否")},
+            {QStringLiteral("会员卡号"), h.memberCard},
+            {QStringLiteral("获取积分"), m(h.pointsEarned)},
+            {QStringLiteral("销售类型"), QStringLiteral("零售")},
+            {QStringLiteral("导购员"), h.guide},
+            {QStringLiteral("库房名称"), h.warehouse},
+            {QStringLiteral("分店"), h.branch}};
+}
+
+void addRetailLine(DocumentToPost &doc, const RetailHeader &h, const RetailLine &l)
+{
+    const QVariant nullText(QMetaType::fromType<QString>());
+    // The line's name, number and barcode go onto the size row it finds too.
+    const StockDescription described{l.name, l.articleNo, l.barcode};
+    doc.lines.push_back({l.articleId, l.name, l.quantity, {l.name, l.articleNo, std::nullopt}, {}});
+    doc.sizes.push_back({l.articleId, l.size, l.colour, l.quantity, described,
+                         {{QStringLiteral("品名"), l.name},
+                          {QStringLiteral("条形码"), l.barcode},
+                          {QStringLiteral("计量单位"), QStringLiteral("套")},
+                          {QStringLiteral("销售价"), m(l.salePrice)},
+                          {QStringLiteral("数量"), m(l.quantity)},
+                          {QStringLiteral("可退数量"), m(l.returnable)},
+                          {QStringLiteral("金额合计"), m(l.amount)},
+                          {QStringLiteral("操作员"), h.operatorName},
+                          {QStringLiteral("日期时间"), h.moment},
+                          {QStringLiteral("打折"), m(l.discountRate)},
+                          {QStringLiteral("利润"), m(l.quantity * l.salePrice)},
+                          {QStringLiteral("销售类型"), QStringLiteral("零售")},
+                          {QStringLiteral("商品类别"), l.category},
+                          {QStringLiteral("尺码"), l.size},
+                          {QStringLiteral("颜色"), l.colour},
+                          {QStringLiteral("导购员"), h.guide},
+                          {QStringLiteral("会员卡号"), h.memberCard},
+                          // the summary costs lines by their article
+                          {QStringLiteral("商品编码"), l.articleId},
+                          {QStringLiteral("原销售单号"), l.originalSale.isEmpty() ? nullText : QVariant(l.originalSale)},
+                          {QStringLiteral("成本价"), l.unitCost.isNull() ? nullText : l.unitCost}},
+                         described});
 }
 
 void addRetailFigures(Database &db, const RetailHeader &h, const std::vector<RetailLine> &lines)
@@ -90,18 +98,6 @@ void addRetailFigures(Database &db, const RetailHeader &h, const std::vector<Ret
     figures.reserve(lines.size());
     for (const RetailLine &l : lines) figures.push_back({l.articleId, l.name, l.quantity, l.amount, l.unitCost});
     salesfigures::add(db, h.moment, h.branch, figures);
-}
-
-void moveRetailStock(StockLedger &ledger, qint64 articleId, const QString &warehouse, const QString &size,
-                     const QString &colour, Money sold, const QString &name, const QString &articleNo,
-                     const QString &barcode)
-{
-    // A retail document writes the line's name, number and barcode onto the size row it finds.
-    const StockDescription desc{name, articleNo, barcode};
-    ledger.AdjustSizeStock(articleId, warehouse, size, colour, -sold, desc, desc);
-    ledger.AdjustWarehouseStock(articleId, warehouse, -sold, {name, articleNo, std::nullopt});
-    if (!ledger.AdjustArticleTotal(articleId, -sold))
-        throw DbError(QStringLiteral("商品%1（编码%2）已不存在").arg(name).arg(articleId));
 }
 
 MemberAfter settleMemberAccount(Database &db, qint64 memberId, Money debit, qint64 points)
@@ -186,13 +182,7 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
 
     if (s.openingFloat) Shift::openingFloat(*s.openingFloat);   // refused before anything is written
 
-    Transaction tx(db_);
-    db_.lockPostings();
-    if (s.openingFloat) Shift(db_).open(context.operatorName, *s.openingFloat, context.moment);
-    sale.number = NextDocumentNumber(db_, DocumentKind::RetailSale, context.moment.date());
-
     RetailHeader header;
-    header.number = sale.number;
     header.operatorName = context.operatorName;
     header.moment = context.moment;
     header.tenders = sale.tenders;
@@ -202,16 +192,18 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
     header.guide = s.guide;
     header.warehouse = s.warehouse;
     header.branch = WarehouseBranch(db_, s.warehouse);
-    insertRetailHeader(db_, header);
 
-    StockLedger ledger(db_);
+    DocumentToPost doc;
+    doc.header = retailHeaderRow(header);
+    doc.lines.reserve(sale.lines.size());
+    doc.sizes.reserve(sale.lines.size());
     std::vector<RetailLine> stored;
     stored.reserve(sale.lines.size());
     for (const CartLine &l : sale.lines) {
-        moveRetailStock(ledger, l.articleId, s.warehouse, l.size, l.colour, l.quantity, l.name, l.articleNo, l.barcode);
         RetailLine line;
         line.name = l.name;
         line.barcode = l.barcode;
+        line.articleNo = l.articleNo;
         line.category = l.category;
         line.size = l.size;
         line.colour = l.colour;
@@ -222,21 +214,22 @@ PostedSale SalePosting::post(const Settlement &s, const PostingContext &context)
         line.returnable = l.quantity;
         line.articleId = l.articleId;
         line.unitCost = salesfigures::costNow(db_, l.articleId);
-        insertRetailLine(db_, header, line);
+        addRetailLine(doc, header, line);
         stored.push_back(std::move(line));
     }
-    addRetailFigures(db_, header, stored);
-
-    if (member) {
-        const MemberAfter after = settleMemberAccount(db_, member->id, sale.tenders.storedValue,
+    doc.alsoWrite = [&](Database &db, const DocumentNumber &) {
+        // The shift opens with the sale: a sale that is not stored opens none.
+        if (s.openingFloat) Shift(db).open(context.operatorName, *s.openingFloat, context.moment);
+        addRetailFigures(db, header, stored);
+        if (!member) return;
+        const MemberAfter after = settleMemberAccount(db, member->id, sale.tenders.storedValue,
                                                       wholePoints(sale.total, context.pointsDivisor));
         sale.memberCard = member->card;
         sale.memberName = after.name;
         sale.memberPoints = after.points;
         sale.memberBalance = after.balance;
-    }
-    announceChange(db_, ChangeNotices::Stock | ChangeNotices::Sales);
-    tx.commit();
+    };
+    sale.number = postDocument(db_, retailDescription(), doc, context.moment.date());
     return sale;
 }
 

@@ -3,9 +3,9 @@
 #include "app/Database.h"
 #include "app/Money.h"
 #include "documents/DocumentNumbers.h"
+#include "documents/DocumentPosting.h"
 #include "documents/Posting.h"
 #include "stock/ScratchLines.h"
-#include "documents/StockLedger.h"
 
 #include <QDateTime>
 #include <QString>
@@ -86,12 +86,15 @@ private:
 qint64 wholePoints(Money total, Money divisor);
 
 // The pieces every retail document is posted from (the sale above and the return
-// against a receipt), each to be called inside the posting's transaction after
-// Database::lockPostings.
+// against a receipt).
 
-// One 销售总表 row of a retail document.
+// How a retail document is stored: a 销售总表 header ("LS" number), one 销售明细表
+// row per line; a line's pieces leave the header's 库房名称 (a negative line brings
+// them back) in its size row, its warehouse row and the article's total.
+const DocumentDescription &retailDescription();
+
+// One 销售总表 row of a retail document (the posting adds its number).
 struct RetailHeader {
-    DocumentNumber number;
     QString operatorName;
     QDateTime moment;
     Tenders tenders;
@@ -102,28 +105,24 @@ struct RetailHeader {
     QString warehouse;     // 库房名称 the goods left from (or came back to)
     QString branch;        // 分店: the warehouse's 所属分店
 };
-void insertRetailHeader(Database &db, const RetailHeader &h);
+QVariantMap retailHeaderRow(const RetailHeader &h);
 
-// One 销售明细表 row of that document (the header gives number, moment, operator,
-// guide and member card).
+// One 销售明细表 row of that document (the header gives moment, operator, guide and
+// member card).
 struct RetailLine {
     QString name, barcode, category, size, colour;
+    QString articleNo;                                 // 货号, written onto the stock rows
     Money salePrice, discountRate, quantity, amount;   // 销售价, 打折, 数量, 金额合计
     Money returnable;                                  // 可退数量
     qint64 articleId = 0;
     QString originalSale;   // 原销售单号: the sale a return line takes back; "" on a sale
     QVariant unitCost;      // 成本价: the article's cost when sold (null: none)
 };
-void insertRetailLine(Database &db, const RetailHeader &h, const RetailLine &l);
+// Adds the line to the document: its stock movement (`quantity` pieces leave) and
+// its 销售明细表 row.
+void addRetailLine(DocumentToPost &doc, const RetailHeader &h, const RetailLine &l);
 // The kept sales figures of a document's lines (see SalesFigures.h).
 void addRetailFigures(Database &db, const RetailHeader &h, const std::vector<RetailLine> &lines);
-
-// Stock of one line through the ledger in the order of the sale (size row, warehouse
-// row, article total): `sold` pieces leave the warehouse (negative: come back).
-// Throws DbError when the article no longer exists.
-void moveRetailStock(StockLedger &ledger, qint64 articleId, const QString &warehouse, const QString &size,
-                     const QString &colour, Money sold, const QString &name, const QString &articleNo,
-                     const QString &barcode);
 
 // The member's account after a retail document: the stored value goes down by
 // `debit` (negative: credited back), guarded so it never goes below what it holds;

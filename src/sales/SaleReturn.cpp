@@ -1,7 +1,5 @@
 #include "sales/SaleReturn.h"
 
-#include "app/Notices.h"
-#include "documents/StockLedger.h"
 #include "masterdata/Lookups.h"
 
 #include <QRegularExpression>
@@ -222,94 +220,92 @@ PostedReturn SaleReturn::post(const QString &saleNumber, const std::vector<Retur
                               const PostingContext &context)
 {
     if (warehouse.trimmed().isEmpty()) throw InputError(QStringLiteral("请选择库房名称"));
-    Transaction tx(db_);
-    db_.lockPostings();
-    // Read again under the lock: another workstation may have taken goods of this sale back.
-    const ReturnableSale sale = load(saleNumber);
     PostedReturn out;
-    out.plan = planReturn(sale, picks);
-    out.originalSale = sale.number;
-    out.moment = context.moment;
-    out.warehouse = warehouse;
-    out.guide = sale.guide;
-    out.number = NextDocumentNumber(db_, DocumentKind::RetailSale, context.moment.date());
-
-    // Each line's 可退数量 falls only while it still holds the pieces: whatever got in
-    // between, more than was sold never comes back.
-    Query &take = db_.cachedQuery(QStringLiteral(
-        "update 销售明细表 set 可退数量=可退数量-:数量 where 编号=:编号 and 可退数量>=:数量"));
-    for (const ReturnPlan::Line &l : out.plan.lines) {
-        take.bind(QStringLiteral("数量"), m(l.quantity)).bind(QStringLiteral("编号"), l.line.lineId).exec();
-        if (take.numRowsAffected() != 1)
-            throw InputError(QStringLiteral("%1的可退数量已不足（可能刚在其他收银台退过），请重新读取销售单").arg(lineLabel(l.line)));
-    }
-
-    const Money refund = out.plan.refund;
+    ReturnableSale sale;
     RetailHeader header;
-    header.number = out.number;
-    header.operatorName = context.operatorName;
-    header.moment = context.moment;
-    header.tenders.cash = -out.plan.cash;
-    header.tenders.storedValue = -out.plan.storedValue;
-    header.total = -refund;
-    header.memberCard = sale.memberCard;
-    header.pointsEarned = sale.memberId ? (-refund) / context.pointsDivisor : Money();
-    header.guide = sale.guide;
-    header.warehouse = warehouse;
-    header.branch = WarehouseBranch(db_, warehouse);
-    insertRetailHeader(db_, header);
-    out.pointsEarned = header.pointsEarned;
-
-    StockLedger ledger(db_);
     std::vector<RetailLine> stored;
-    for (const ReturnPlan::Line &p : out.plan.lines) {
-        const ReturnableLine &l = p.line;
-        moveRetailStock(ledger, l.articleId, warehouse, l.size, l.colour, -p.quantity, l.name, l.articleNo, l.barcode);
-        RetailLine line;
-        line.name = l.name;
-        line.barcode = l.barcode;
-        line.category = l.category;
-        line.size = l.size;
-        line.colour = l.colour;
-        line.salePrice = l.salePrice;
-        line.discountRate = l.discountRate;
-        line.quantity = -p.quantity;
-        line.amount = -p.refund;
-        line.returnable = Money();   // a return is not returned again
-        line.articleId = l.articleId;
-        line.originalSale = sale.number;
-        // The cost of the sold line: a sale and its return cancel in the figures.
-        line.unitCost = l.unitCost;
-        insertRetailLine(db_, header, line);
-        stored.push_back(line);
+    // Read again under the lock: another workstation may have taken goods of this sale back.
+    auto read = [&](Database &db) {
+        sale = load(saleNumber);
+        out.plan = planReturn(sale, picks);
+        out.originalSale = sale.number;
+        out.moment = context.moment;
+        out.warehouse = warehouse;
+        out.guide = sale.guide;
 
-        CartLine c;
-        c.articleId = l.articleId;
-        c.name = l.name;
-        c.articleNo = l.articleNo;
-        c.category = l.category;
-        c.barcode = l.barcode;
-        c.size = l.size;
-        c.colour = l.colour;
-        c.unitPrice = l.salePrice;
-        c.discountRate = l.discountRate;
-        c.salePrice = l.salePrice;
-        c.quantity = -p.quantity;
-        c.amount = -p.refund;
-        out.lines.push_back(c);
-    }
-    addRetailFigures(db_, header, stored);
+        const Money refund = out.plan.refund;
+        header.operatorName = context.operatorName;
+        header.moment = context.moment;
+        header.tenders.cash = -out.plan.cash;
+        header.tenders.storedValue = -out.plan.storedValue;
+        header.total = -refund;
+        header.memberCard = sale.memberCard;
+        header.pointsEarned = sale.memberId ? (-refund) / context.pointsDivisor : Money();
+        header.guide = sale.guide;
+        header.warehouse = warehouse;
+        header.branch = WarehouseBranch(db, warehouse);
+        out.pointsEarned = header.pointsEarned;
 
-    if (sale.memberId) {
-        const MemberAfter after = settleMemberAccount(db_, sale.memberId, -out.plan.storedValue,
-                                                      wholePoints(-refund, context.pointsDivisor));
-        out.memberCard = sale.memberCard;
-        out.memberName = after.name;
-        out.memberPoints = after.points;
-        out.memberBalance = after.balance;
-    }
-    announceChange(db_, ChangeNotices::Stock | ChangeNotices::Sales);
-    tx.commit();
+        DocumentToPost doc;
+        doc.header = retailHeaderRow(header);
+        for (const ReturnPlan::Line &p : out.plan.lines) {
+            const ReturnableLine &l = p.line;
+            RetailLine line;
+            line.name = l.name;
+            line.barcode = l.barcode;
+            line.articleNo = l.articleNo;
+            line.category = l.category;
+            line.size = l.size;
+            line.colour = l.colour;
+            line.salePrice = l.salePrice;
+            line.discountRate = l.discountRate;
+            line.quantity = -p.quantity;
+            line.amount = -p.refund;
+            line.returnable = Money();   // a return is not returned again
+            line.articleId = l.articleId;
+            line.originalSale = sale.number;
+            // The cost of the sold line: a sale and its return cancel in the figures.
+            line.unitCost = l.unitCost;
+            addRetailLine(doc, header, line);
+            stored.push_back(line);
+
+            CartLine c;
+            c.articleId = l.articleId;
+            c.name = l.name;
+            c.articleNo = l.articleNo;
+            c.category = l.category;
+            c.barcode = l.barcode;
+            c.size = l.size;
+            c.colour = l.colour;
+            c.unitPrice = l.salePrice;
+            c.discountRate = l.discountRate;
+            c.salePrice = l.salePrice;
+            c.quantity = -p.quantity;
+            c.amount = -p.refund;
+            out.lines.push_back(c);
+        }
+        doc.alsoWrite = [&](Database &db, const DocumentNumber &) {
+            // Each line's 可退数量 falls only while it still holds the pieces: whatever got
+            // in between, more than was sold never comes back.
+            Query &take = db.cachedQuery(QStringLiteral(
+                "update 销售明细表 set 可退数量=可退数量-:数量 where 编号=:编号 and 可退数量>=:数量"));
+            for (const ReturnPlan::Line &l : out.plan.lines) {
+                take.bind(QStringLiteral("数量"), m(l.quantity)).bind(QStringLiteral("编号"), l.line.lineId).exec();
+                if (take.numRowsAffected() != 1)
+                    throw InputError(QStringLiteral("%1的可退数量已不足（可能刚在其他收银台退过），请重新读取销售单").arg(lineLabel(l.line)));
+            }
+            addRetailFigures(db, header, stored);
+            if (!sale.memberId) return;
+            const MemberAfter after = settleMemberAccount(db, sale.memberId, -out.plan.storedValue,
+                                                          wholePoints(-out.plan.refund, context.pointsDivisor));
+            out.memberCard = sale.memberCard;
+            out.memberName = after.name;
+            out.memberPoints = after.points;
+            out.memberBalance = after.balance;
+        };
+        return doc;
+    };
+    out.number = postDocument(db_, retailDescription(), read, context.moment.date());
     return out;
 }
 

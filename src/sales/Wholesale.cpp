@@ -56,6 +56,25 @@ bool Wholesale::refreshAmount(Database &temp, qint64 lineId)
     return true;
 }
 
+const DocumentDescription &Wholesale::description()
+{
+    static const DocumentDescription d{.kind = DocumentKind::Wholesale,
+                                       .headerTable = QStringLiteral("销售总表"),
+                                       .numberColumn = QStringLiteral("销售单号"),
+                                       .auxiliaryColumn = QStringLiteral("销售辅助单号"),
+                                       .lineTable = QStringLiteral("批发明细表"),
+                                       .sizeTable = QStringLiteral("销售明细表"),
+                                       .lineNumberColumn = QStringLiteral("单据编号"),
+                                       .moves = {{QStringLiteral("库房名称"), -1}},
+                                       .articleTotalSign = -1,
+                                       .partnerTable = QStringLiteral("批发客户资料"),
+                                       .partnerKeyColumn = QStringLiteral("客户名称"),
+                                       .partnerBalanceColumn = QStringLiteral("我方应收金额"),
+                                       .notices = ChangeNotices::Stock | ChangeNotices::Sales | ChangeNotices::MasterData,
+                                       .noticeTable = QStringLiteral("批发客户资料")};
+    return d;
+}
+
 DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
 {
     const QString customer = h.customer.trimmed();
@@ -102,22 +121,6 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
         posted[*it].sizes.push_back(s);
     }
 
-    // The goods leave the warehouse and the shop; each article line is a row of
-    // 批发明细表, each size line a sale line of 销售明细表 under the same number.
-    static const DocumentDescription description{.kind = DocumentKind::Wholesale,
-                                                 .headerTable = QStringLiteral("销售总表"),
-                                                 .numberColumn = QStringLiteral("销售单号"),
-                                                 .auxiliaryColumn = QStringLiteral("销售辅助单号"),
-                                                 .lineTable = QStringLiteral("批发明细表"),
-                                                 .sizeTable = QStringLiteral("销售明细表"),
-                                                 .lineNumberColumn = QStringLiteral("单据编号"),
-                                                 .moves = {{QStringLiteral("库房名称"), -1}},
-                                                 .articleTotalSign = -1,
-                                                 .partnerTable = QStringLiteral("批发客户资料"),
-                                                 .partnerKeyColumn = QStringLiteral("客户名称"),
-                                                 .partnerBalanceColumn = QStringLiteral("我方应收金额"),
-                                                 .notices = ChangeNotices::Stock | ChangeNotices::Sales | ChangeNotices::MasterData,
-                                                 .noticeTable = QStringLiteral("批发客户资料")};
     const QString kind = QStringLiteral("批发");
     const QString branch = WarehouseBranch(db_, warehouse);
     DocumentToPost doc;
@@ -175,5 +178,5 @@ DocumentNumber Wholesale::post(const Header &h, const PostingContext &context)
     // The kept sales figures move with the sale, in its transaction.
     doc.alsoWrite = [&](Database &db, const DocumentNumber &) { salesfigures::add(db, context.moment, branch, figures); };
     doc.afterPosting = [this] { stockout::clearLines(temp_); };
-    return postDocument(db_, description, doc, context.moment.date());
+    return postDocument(db_, description(), doc, context.moment.date());
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+struct DocumentDescription;
+
 // Posting a wholesale: the goods entered in the stock-out scratch tables
 // (出库临时表, 出库尺码临时表) are sold to an account customer of 批发客户资料.
 // One transaction on the main database: the "PF" number, the sale header (with the
@@ -28,6 +30,10 @@ public:
 
     Wholesale(Database &main, Database &temp) : db_(main), temp_(temp) {}
 
+    // How a wholesale is stored: the goods leave the warehouse and the shop; each
+    // article line is a row of 批发明细表, each size line a sale line of 销售明细表
+    // under the same number; the customer's receivable grows by what is unpaid.
+    static const DocumentDescription &description();
     // The warehouses a wholesale may leave from: those of the branch.
     static QStringList warehouses(Database &db, const QString &branch);
     // Every customer's name (批发客户资料.客户名称), in the order they were added.

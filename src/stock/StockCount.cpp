@@ -1,6 +1,7 @@
 #include "stock/StockCount.h"
 
 #include "app/Notices.h"
+#include "documents/DocumentPosting.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -331,6 +332,95 @@ ListStatement countLinesStatement(const QString &number)
             {{QStringLiteral("盘点编号"), number}}};
 }
 
+const DocumentDescription &description()
+{
+    static const DocumentDescription d{.kind = DocumentKind::StockCount,
+                                       .headerTable = QStringLiteral("库存盘点总表"),
+                                       .numberColumn = QStringLiteral("盘点编号"),
+                                       .auxiliaryColumn = QStringLiteral("辅助编号"),
+                                       .lineTable = QStringLiteral("库存盘点明细表"),
+                                       .notices = ChangeNotices::Stock};
+    return d;
+}
+
+namespace {
+
+// The count lines of the attached scratch file under the number: one insert … select.
+qint64 saveAttachedLines(Database &main, const QString &number)
+{
+    // Not kept among the connection's statements: it names a file attached for this save only.
+    Query q(main);
+    q.prepare(QStringLiteral(
+        "insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
+        "select :盘点编号,case when trim(coalesce(商品编码,''))='' then null else cast(商品编码 as integer) end,"
+        "商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 from qv_temp.库存盘点临时表 order by 编号"));
+    q.bind(QStringLiteral("盘点编号"), number).exec();
+    return q.numRowsAffected();
+}
+
+// The count lines read from the scratch database and written under the number in
+// batches. Returns the number of lines.
+qint64 saveLines(Database &main, Database &temp, const QString &number, qint64 total, const Progress &progress)
+{
+    QSqlQuery rows = streamed(temp,
+                              QStringLiteral("select 商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 "
+                                             "from 库存盘点临时表 order by 编号"),
+                              {});
+    qint64 done = 0;
+    if (!main.isSqlite()) {
+        // On a server each column travels as one array parameter and unnest()
+        // makes the rows: tens of thousands of lines to a statement of twelve
+        // parameters, instead of a parameter per value.
+        Query &insert = main.cachedQuery(QStringLiteral(
+            "insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
+            "select cast(:盘点编号 as text),* from unnest(cast(:a0 as integer[]),cast(:a1 as text[]),"
+            "cast(:a2 as text[]),cast(:a3 as text[]),cast(:a4 as text[]),cast(:a5 as text[]),"
+            "cast(:a6 as numeric[]),cast(:a7 as numeric[]),cast(:a8 as numeric[]),cast(:a9 as numeric[]),"
+            "cast(:a10 as text[]))"));
+        constexpr int kColumns = 11, kRows = 20000;
+        std::vector<QString> arrays(kColumns);
+        int pending = 0;
+        auto flush = [&] {
+            if (pending == 0) return;
+            insert.bind(QStringLiteral("盘点编号"), number);
+            for (int c = 0; c < kColumns; ++c) insert.bind(QStringLiteral("a%1").arg(c), u'{' + arrays[size_t(c)] + u'}');
+            insert.exec();
+            for (QString &a : arrays) a.clear();
+            pending = 0;
+        };
+        while (rows.next()) {
+            const QString code = rows.value(0).toString().trimmed();
+            appendElement(arrays[0], code.isEmpty() ? QVariant() : QVariant(QString::number(sqlvalue::wholeNumber(code))));
+            for (int c = 1; c < kColumns; ++c) appendElement(arrays[size_t(c)], rows.value(c));
+            if (++pending == kRows) flush();
+            if (++done % 8192 == 0 && progress) progress(done, total);
+        }
+        if (rows.lastError().isValid()) temp.raise(rows.lastError());
+        rows.finish();
+        flush();
+        return done;
+    }
+    BatchInsert insert(main,
+                       QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) values "),
+                       QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)"), 12, rowsPerStatement(main, 12));
+    while (rows.next()) {
+        const QVariant code = rows.value(0);
+        const QString codeText = code.toString().trimmed();
+        insert.add({number,
+                    codeText.isEmpty() ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(qlonglong(sqlvalue::wholeNumber(code))),
+                    textValue(rows.value(1)), textValue(rows.value(2)), textValue(rows.value(3)), textValue(rows.value(4)),
+                    textValue(rows.value(5)), numberValue(rows.value(6)), numberValue(rows.value(7)),
+                    numberValue(rows.value(8)), numberValue(rows.value(9)), textValue(rows.value(10))});
+        if (++done % 8192 == 0 && progress) progress(done, total);
+    }
+    if (rows.lastError().isValid()) temp.raise(rows.lastError());
+    rows.finish();
+    insert.flush();
+    return done;
+}
+
+} // namespace
+
 DocumentNumber save(Database &main, Database &temp, const QString &warehouse, const QString &remark,
                     const PostingContext &context, const Progress &progress)
 {
@@ -345,92 +435,27 @@ DocumentNumber save(Database &main, Database &temp, const QString &warehouse, co
     const qint64 total = totals(temp).lines;
     if (progress) progress(0, total);
 
-    std::optional<Attached> lines;
-    if (canAttach(main, temp)) lines.emplace(main, temp.location(), QStringLiteral("qv_temp"));
-    Transaction tx(main);
-    main.lockPostings();
-    const DocumentNumber number = NextDocumentNumber(main, DocumentKind::StockCount, context.moment.date());
-    Query header(main);
-    header.prepare(QStringLiteral("insert into 库存盘点总表 (库房名称,盘点人,盘点备注,盘点时间,盘点编号,辅助编号,状态) "
-                                  "values (:库房名称,:盘点人,:盘点备注,:盘点时间,:盘点编号,:辅助编号,:状态)"));
-    header.bind(QStringLiteral("库房名称"), warehouse)
-        .bind(QStringLiteral("盘点人"), context.operatorName)
-        .bind(QStringLiteral("盘点备注"), remark)
-        .bind(QStringLiteral("盘点时间"), context.moment)
-        .bind(QStringLiteral("盘点编号"), number.number)
-        .bind(QStringLiteral("辅助编号"), number.auxiliary)
-        .bind(QStringLiteral("状态"), notApproved())
-        .exec();
-
-    if (lines) {
-        Query q(main);
-        q.prepare(QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
-                                 "select :盘点编号,case when trim(coalesce(商品编码,''))='' then null else cast(商品编码 as integer) end,"
-                                 "商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 from qv_temp.库存盘点临时表 order by 编号"));
-        q.bind(QStringLiteral("盘点编号"), number.number).exec();
-        const qint64 done = q.numRowsAffected();
-        tx.commit();
-        if (progress) progress(done, qMax(done, total));
-        return number;
-    }
-    QSqlQuery rows = streamed(temp,
-                              QStringLiteral("select 商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注 "
-                                             "from 库存盘点临时表 order by 编号"),
-                              {});
-    if (!main.isSqlite()) {
-        // On a server each column travels as one array parameter and unnest()
-        // makes the rows: tens of thousands of lines to a statement of twelve
-        // parameters, instead of a parameter per value.
-        Query insert(main);
-        insert.prepare(QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) "
-                                      "select cast(:盘点编号 as text),* from unnest(cast(:a0 as integer[]),cast(:a1 as text[]),"
-                                      "cast(:a2 as text[]),cast(:a3 as text[]),cast(:a4 as text[]),cast(:a5 as text[]),"
-                                      "cast(:a6 as numeric[]),cast(:a7 as numeric[]),cast(:a8 as numeric[]),cast(:a9 as numeric[]),"
-                                      "cast(:a10 as text[]))"));
-        constexpr int kColumns = 11, kRows = 20000;
-        std::vector<QString> arrays(kColumns);
-        int pending = 0;
-        auto flush = [&] {
-            if (pending == 0) return;
-            insert.bind(QStringLiteral("盘点编号"), number.number);
-            for (int c = 0; c < kColumns; ++c) insert.bind(QStringLiteral("a%1").arg(c), u'{' + arrays[size_t(c)] + u'}');
-            insert.exec();
-            for (QString &a : arrays) a.clear();
-            pending = 0;
-        };
-        qint64 done = 0;
-        while (rows.next()) {
-            const QString code = rows.value(0).toString().trimmed();
-            appendElement(arrays[0], code.isEmpty() ? QVariant() : QVariant(QString::number(sqlvalue::wholeNumber(code))));
-            for (int c = 1; c < kColumns; ++c) appendElement(arrays[size_t(c)], rows.value(c));
-            if (++pending == kRows) flush();
-            if (++done % 8192 == 0 && progress) progress(done, total);
-        }
-        if (rows.lastError().isValid()) temp.raise(rows.lastError());
-        rows.finish();
-        flush();
-        tx.commit();
-        if (progress) progress(done, qMax(done, total));
-        return number;
-    }
-    BatchInsert insert(main,
-                       QStringLiteral("insert into 库存盘点明细表 (盘点编号,商品编码,商品名称,商品条码,尺码,颜色,货号,单价,账面数,实盘数,差异数,备注) values "),
-                       QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)"), 12, rowsPerStatement(main, 12));
+    std::optional<Attached> attached;
+    if (canAttach(main, temp)) attached.emplace(main, temp.location(), QStringLiteral("qv_temp"));
     qint64 done = 0;
-    while (rows.next()) {
-        const QVariant code = rows.value(0);
-        const QString codeText = code.toString().trimmed();
-        insert.add({number.number,
-                    codeText.isEmpty() ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(qlonglong(sqlvalue::wholeNumber(code))),
-                    textValue(rows.value(1)), textValue(rows.value(2)), textValue(rows.value(3)), textValue(rows.value(4)),
-                    textValue(rows.value(5)), numberValue(rows.value(6)), numberValue(rows.value(7)),
-                    numberValue(rows.value(8)), numberValue(rows.value(9)), textValue(rows.value(10))});
-        if (++done % 8192 == 0 && progress) progress(done, total);
-    }
-    if (rows.lastError().isValid()) temp.raise(rows.lastError());
-    rows.finish();
-    insert.flush();
-    tx.commit();
+    DocumentToPost doc;
+    doc.header = {{QStringLiteral("库房名称"), warehouse},
+                  {QStringLiteral("盘点人"), context.operatorName},
+                  {QStringLiteral("盘点备注"), remark},
+                  {QStringLiteral("盘点时间"), context.moment},
+                  {QStringLiteral("状态"), notApproved()}};
+    // The lines go in set by set, not through the posting's row-by-row lines: a count
+    // of a large warehouse is hundreds of thousands of them.
+    doc.alsoWrite = [&](Database &db, const DocumentNumber &number) {
+        done = attached ? saveAttachedLines(db, number.number) : saveLines(db, temp, number.number, total, progress);
+    };
+    // Saving moves no stock: nothing to announce.
+    static const DocumentDescription saving = [] {
+        DocumentDescription d = description();
+        d.notices = {};
+        return d;
+    }();
+    const DocumentNumber number = postDocument(main, saving, doc, context.moment.date());
     if (progress) progress(done, qMax(done, total));
     return number;
 }
@@ -443,56 +468,52 @@ void approve(Database &main, const QString &number, const Progress &progress)
         if (progress) progress(++step, kSteps);
     };
     if (progress) progress(0, kSteps);
-    Transaction tx(main);
-    main.lockPostings();
-    // The state first: a count approved meanwhile (another workstation, a list not
-    // read again) is refused before any stock is touched.
-    Query state(main);
-    state.prepare(QStringLiteral("update 库存盘点总表 set 状态=:状态 where 盘点编号=:盘点编号 and (状态 is null or 状态<>:状态)"));
-    state.bind(QStringLiteral("状态"), approved()).bind(QStringLiteral("盘点编号"), number).exec();
-    if (state.numRowsAffected() == 0) {
-        if (stateOf(main, number).isEmpty() && countOf(main, QStringLiteral("select count(*) as n from 库存盘点总表 where 盘点编号=:盘点编号"),
-                                                      QStringLiteral("盘点编号"), number) == 0)
-            throw InputError(QStringLiteral("没有找到该库存盘点单"));
-        throw InputError(alreadyApprovedText());
-    }
-    Query wq(main);
-    wq.prepare(QStringLiteral("select 库房名称 from 库存盘点总表 where 盘点编号=:盘点编号"));
-    wq.bind(QStringLiteral("盘点编号"), number).exec();
-    wq.next();
-    const QString warehouse = wq.text(QStringLiteral("库房名称"));
-    wq.finish();
-    next();
-
-    auto run = [&](const QString &sql) {
-        Query q(main);
-        q.prepare(sql);
-        if (sql.contains(QStringLiteral(":库房名称"))) q.bind(QStringLiteral("库房名称"), warehouse);
-        if (sql.contains(QStringLiteral(":盘点编号"))) q.bind(QStringLiteral("盘点编号"), number);
-        q.exec();
+    changeDocument(main, description(), [&](Database &db) {
+        // The state first: a count approved meanwhile (another workstation, a list not
+        // read again) is refused before any stock is touched.
+        Query &state = db.cachedQuery(QStringLiteral(
+            "update 库存盘点总表 set 状态=:状态 where 盘点编号=:盘点编号 and (状态 is null or 状态<>:状态)"));
+        state.bind(QStringLiteral("状态"), approved()).bind(QStringLiteral("盘点编号"), number).exec();
+        if (state.numRowsAffected() == 0) {
+            if (countOf(db, QStringLiteral("select count(*) as n from 库存盘点总表 where 盘点编号=:盘点编号"),
+                        QStringLiteral("盘点编号"), number) == 0)
+                throw InputError(QStringLiteral("没有找到该库存盘点单"));
+            throw InputError(alreadyApprovedText());
+        }
+        Query &wq = db.cachedQuery(QStringLiteral("select 库房名称 from 库存盘点总表 where 盘点编号=:盘点编号"));
+        wq.bind(QStringLiteral("盘点编号"), number).exec();
+        wq.next();
+        const QString warehouse = wq.text(QStringLiteral("库房名称"));
+        wq.finish();
         next();
-    };
-    // The article totals lose what the warehouse held …
-    run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)-coalesce((select sum(k.数量) from 库存总表 k "
-                       "where k.商品编码=商品列表.id and k.库房名称=:库房名称),0) "
-                       "where id in (select 商品编码 from 库存总表 where 库房名称=:库房名称)"));
-    run(QStringLiteral("delete from 库存尺码表 where 库房名称=:库房名称"));
-    run(QStringLiteral("delete from 库存总表 where 库房名称=:库房名称"));
-    // One size row per article, size and colour counted; one warehouse row per
-    // article (never per article and 货号: a line without 货号 is the same article).
-    run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,商品条码,货号) "
-                       "select 商品编码,cast(:库房名称 as text),coalesce(尺码,''),coalesce(颜色,''),sum(coalesce(实盘数,0)),"
-                       "max(商品名称),max(商品条码),max(货号) from 库存盘点明细表 "
-                       "where 盘点编号=:盘点编号 and 商品编码 is not null group by 商品编码,coalesce(尺码,''),coalesce(颜色,'')"));
-    run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,商品名称,货号,数量) "
-                       "select 商品编码,cast(:库房名称 as text),max(商品名称),max(货号),sum(coalesce(实盘数,0)) from 库存盘点明细表 "
-                       "where 盘点编号=:盘点编号 and 商品编码 is not null group by 商品编码"));
-    // … and gain what it holds now, so each stays the sum over the warehouses.
-    run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)+(select k.数量 from 库存总表 k "
-                       "where k.商品编码=商品列表.id and k.库房名称=:库房名称) "
-                       "where id in (select 商品编码 from 库存总表 where 库房名称=:库房名称)"));
-    announceChange(main, ChangeNotices::Stock);
-    tx.commit();
+
+        auto run = [&](const QString &sql) {
+            Query &q = db.cachedQuery(sql);
+            if (sql.contains(QStringLiteral(":库房名称"))) q.bind(QStringLiteral("库房名称"), warehouse);
+            if (sql.contains(QStringLiteral(":盘点编号"))) q.bind(QStringLiteral("盘点编号"), number);
+            q.exec();
+            next();
+        };
+        // The article totals lose what the warehouse held …
+        run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)-coalesce((select sum(k.数量) from 库存总表 k "
+                           "where k.商品编码=商品列表.id and k.库房名称=:库房名称),0) "
+                           "where id in (select 商品编码 from 库存总表 where 库房名称=:库房名称)"));
+        run(QStringLiteral("delete from 库存尺码表 where 库房名称=:库房名称"));
+        run(QStringLiteral("delete from 库存总表 where 库房名称=:库房名称"));
+        // One size row per article, size and colour counted; one warehouse row per
+        // article (never per article and 货号: a line without 货号 is the same article).
+        run(QStringLiteral("insert into 库存尺码表 (商品编码,库房名称,商品尺码,颜色,数量,商品名称,商品条码,货号) "
+                           "select 商品编码,cast(:库房名称 as text),coalesce(尺码,''),coalesce(颜色,''),sum(coalesce(实盘数,0)),"
+                           "max(商品名称),max(商品条码),max(货号) from 库存盘点明细表 "
+                           "where 盘点编号=:盘点编号 and 商品编码 is not null group by 商品编码,coalesce(尺码,''),coalesce(颜色,'')"));
+        run(QStringLiteral("insert into 库存总表 (商品编码,库房名称,商品名称,货号,数量) "
+                           "select 商品编码,cast(:库房名称 as text),max(商品名称),max(货号),sum(coalesce(实盘数,0)) from 库存盘点明细表 "
+                           "where 盘点编号=:盘点编号 and 商品编码 is not null group by 商品编码"));
+        // … and gain what it holds now, so each stays the sum over the warehouses.
+        run(QStringLiteral("update 商品列表 set 数量=coalesce(数量,0)+(select k.数量 from 库存总表 k "
+                           "where k.商品编码=商品列表.id and k.库房名称=:库房名称) "
+                           "where id in (select 商品编码 from 库存总表 where 库房名称=:库房名称)"));
+    });
 }
 
 void remove(Database &main, const QString &number)

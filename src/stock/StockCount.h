@@ -3,6 +3,7 @@
 #include "app/Database.h"
 #include "app/ListStatement.h"
 #include "documents/DocumentNumbers.h"
+#include "documents/DocumentPosting.h"
 #include "documents/Posting.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ inline QString alreadyApprovedText() { return QStringLiteral("失败，该库存
 
 // Progress of long work: done out of total steps (rows or statements).
 using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// How a count is stored (库存盘点总表 under a "PD" number, its lines in
+// 库存盘点明细表) and what its approval announces.
+const DocumentDescription &description();
 
 // Replaces the count lines with the book quantities of the warehouse: one line
 // per size row (账面数 = its 数量, 单价 0, 实盘数 and 差异数 empty). One scratch

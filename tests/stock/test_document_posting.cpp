@@ -110,4 +110,28 @@ TEST_P(DocumentPosting, EntryLinesThatCannotBeClearedLeaveTheDocumentStoredAndIt
     EXPECT_EQ(scalar(db, QStringLiteral("select 单据编号 as v from 出库入库总表")), n.number);
 }
 
+TEST_P(DocumentPosting, AReaderRunsInsideThePostingAndItsRefusalStoresNothingNorUsesTheNumber)
+{
+    Database &db = shop->db();
+    const qint64 a = article;
+    bool inside = false;
+    EXPECT_THROW(postDocument(
+                     db, receipt::description(),
+                     [&](Database &d) -> DocumentToPost {
+                         inside = d.inTransaction();
+                         throw InputError(QStringLiteral("已退过"));
+                     },
+                     QDate(2026, 12, 13)),
+                 InputError);
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(scalar(db, QStringLiteral("select count(*) as v from 出库入库总表")), QStringLiteral("0"));
+
+    // The document the reader gives is stored, under the number the refusal left free.
+    const DocumentNumber n = postDocument(
+        db, receipt::description(), [&](Database &) { return receiptOf(a, QStringLiteral("衬衫")); }, QDate(2026, 12, 13));
+    EXPECT_EQ(n.number, QStringLiteral("JH2026121301"));
+    EXPECT_EQ(scalar(db, QStringLiteral("select 单据编号 as v from 入库尺码明细表")), n.number);
+    EXPECT_EQ(scalar(db, QStringLiteral("select 数量 as v from 商品列表")).toDouble(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentPosting, ::testing::ValuesIn(testEngines()), EngineParamName());

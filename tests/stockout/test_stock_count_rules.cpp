@@ -3,6 +3,7 @@
 #include "documents/StockLedger.h"
 #include "support/TestShop.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace outfixture;
@@ -217,6 +218,25 @@ TEST_P(StockCountRules, AWarehouseOfManyBatchesArrivesWhole)
     EXPECT_EQ(money(db, QStringLiteral("select sum(数量) from 库存尺码表 where 库房名称='大仓'")), Money::fromInt(total + rows));
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from 库存总表 where 库房名称='大仓'")), articles);
     EXPECT_EQ(money(db, QStringLiteral("select sum(数量) from 商品列表")), Money::fromInt(total + rows));
+}
+
+// Windows refresh their stock from the notices: an approval changes stock, a saved
+// count does not, nor does an approval that is refused.
+TEST_P(StockCountRules, OnlyAnApprovalThatIsStoredAnnouncesAStockChange)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    stockcount::importBook(db, shop.temp(), QStringLiteral("总仓"));
+    QSignalSpy spy(&changeNotices(), &ChangeNotices::changed);
+    const DocumentNumber n = stockcount::save(db, shop.temp(), QStringLiteral("总仓"), QString(), counter());
+    EXPECT_EQ(spy.count(), 0);
+    stockcount::approve(db, n.number);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.at(0).at(0).value<ChangeNotices::Changes>().testFlag(ChangeNotices::Stock));
+    EXPECT_THROW(stockcount::approve(db, n.number), InputError);
+    EXPECT_EQ(spy.count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockCountRules, ::testing::ValuesIn(testEngines()), EngineParamName());

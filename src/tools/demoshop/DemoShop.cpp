@@ -3,8 +3,9 @@
 #include "customers/Accounts.h"
 #include "masterdata/BarcodeGenerator.h"
 #include "documents/DocumentNumbers.h"
-#include "documents/StockLedger.h"
+#include "sales/SalePosting.h"
 #include "sales/SalesFigures.h"
+#include "sales/Wholesale.h"
 #include "stock/PurchaseReceipt.h"
 
 #include <QDate>
@@ -208,25 +209,17 @@ private:
     std::vector<QVariantList> pending_;
 };
 
-// One row per statement, the parameters named after the columns: how a posting
-// writes its header and lines.
-class RowInserter {
-public:
-    RowInserter(Database &db, const QString &table, const QStringList &columns) : q_(db), columns_(columns)
-    {
-        q_.prepare(QStringLiteral("insert into %1 (%2) values (:%3)").arg(table, columns.join(u','), columns.join(QStringLiteral(",:"))));
-    }
-    void insert(const QVariantList &values)
-    {
-        for (int c = 0; c < columns_.size(); ++c) q_.bind(columns_[c], values[c]);
-        q_.exec();
-    }
-private:
-    Query q_;
-    QStringList columns_;
-};
-
 QStringList columnList(const char *utf8) { return QString::fromUtf8(utf8).split(u','); }
+
+// A row of generated values as the document posting takes it: by column, without
+// the number column (the posting fills it in).
+QVariantMap postedRow(const QStringList &columns, const QVariantList &values, const QString &numberColumn)
+{
+    QVariantMap row;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (columns[c] != numberColumn) row.insert(columns[c], values[c]);
+    return row;
+}
 
 } // namespace
 
@@ -777,9 +770,8 @@ struct DemoShop::Impl {
     // A year of sales. The history before today is written many rows to a
     // statement: it neither moves stock (the receipts brought in the stock the shop
     // has now) nor goes through the number rule (its numbers are composed in the
-    // rule's form, day by day). Today's sales are posted as the checkout and the
-    // wholesale window post them: number from the number rule, header, stock out
-    // through the ledger, lines, one transaction each.
+    // rule's form, day by day). Today's sales go through the document posting as
+    // the checkout and the wholesale window post them.
     void writeSales()
     {
         const QDate today = opt.now.date();
@@ -807,10 +799,6 @@ struct DemoShop::Impl {
         RowWriter head(db, QStringLiteral("销售总表"), headColumns);
         RowWriter line(db, QStringLiteral("销售明细表"), lineColumns);
         RowWriter wline(db, QStringLiteral("批发明细表"), wholesaleColumns);
-        // Today's postings: one row per statement, as the windows write them.
-        std::unique_ptr<StockLedger> ledger;
-        std::unique_ptr<RowInserter> postHead, postLine, postWline;
-
         const QString admin = QStringLiteral("admin"), retail = QStringLiteral("零售"), whole = QStringLiteral("批发"), set = QStringLiteral("套");
         const QString yes = QStringLiteral("是"), no = QStringLiteral("否");
         const QVariant nullText(QMetaType::fromType<QString>());
@@ -831,10 +819,6 @@ struct DemoShop::Impl {
                 head.flush();
                 line.flush();
                 wline.flush();
-                ledger = std::make_unique<StockLedger>(db);
-                postHead = std::make_unique<RowInserter>(db, QStringLiteral("销售总表"), headColumns);
-                postLine = std::make_unique<RowInserter>(db, QStringLiteral("销售明细表"), lineColumns);
-                postWline = std::make_unique<RowInserter>(db, QStringLiteral("批发明细表"), wholesaleColumns);
             }
             std::vector<Sale> sales;
             int counts[2] = {0, 0};
@@ -858,12 +842,10 @@ struct DemoShop::Impl {
                 const int t = sale.seconds;
                 const QString moment = dayText + QString::asprintf(" %02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
                 const DocumentKind docKind = sale.wholesale ? DocumentKind::Wholesale : DocumentKind::RetailSale;
-                std::unique_ptr<Transaction> posting;
+                // Today's sales get their number from the posting; the history's are
+                // composed in the number rule's form.
                 DocumentNumber number;
-                if (isToday) {
-                    posting = std::make_unique<Transaction>(db);
-                    number = NextDocumentNumber(db, docKind, day);
-                } else {
+                if (!isToday) {
                     number.auxiliary = dayDigits + QStringLiteral("%1").arg(++counter[sale.wholesale], counterDigits(docKind), 10, QChar(u'0'));
                     number.number = documentPrefix(docKind) + number.auxiliary;
                 }
@@ -879,18 +861,22 @@ struct DemoShop::Impl {
                                : sale.wholesale      ? 0
                                                      : 1 + counter[0] % shopWarehouses;
                 QVariantList headRow;
+                Money paid, cash, account, voucher, card, points;
+                QString cardNo;
+                QString customer;
                 if (sale.wholesale) {
                     Customer &c = customers[size_t(sale.customer)];
-                    Money paid = amount;
+                    paid = amount;
                     if (rng.chance(0.4)) paid = yuan(int(amount.toDouble() * (0.3 + 0.5 * rng.unit()) / 100) * 100);
                     c.owed += amount - paid;
+                    customer = c.name;
                     // What the wholesale posting leaves empty stays null.
                     headRow = {number.auxiliary, number.number, admin, moment, nullText, QVariant::fromValue(paid), nullText, nullText,
                                nullText, QVariant::fromValue(amount), nullText, handed, nullText, nullText, kind, guide, c.name,
                                warehouses[leftFrom], whBranch[leftFrom]};
                     ++sum.wholesales;
                 } else {
-                    Money cash = amount, account, voucher, card;
+                    cash = amount;
                     if (sale.member >= 0 && rng.chance(0.15)) {
                         account = amount; cash = Money();
                     } else if (rng.chance(0.25)) {
@@ -898,8 +884,6 @@ struct DemoShop::Impl {
                     } else if (amount >= yuan(100) && rng.chance(0.07)) {
                         voucher = yuan(50); cash = amount - voucher;
                     }
-                    QString cardNo;
-                    Money points;
                     if (sale.member >= 0) {
                         Member &m = members[size_t(sale.member)];
                         cardNo = m.card;
@@ -913,8 +897,6 @@ struct DemoShop::Impl {
                                nullText, handed, cardNo, QVariant::fromValue(points), kind, guide, nullText,
                                warehouses[leftFrom], whBranch[leftFrom]};
                 }
-                if (isToday) postHead->insert(headRow);
-                else head.add(std::move(headRow));
 
                 auto lineRow = [&](const Line &l) -> QVariantList {
                     const Article &a = articles[size_t(l.article)];
@@ -931,50 +913,84 @@ struct DemoShop::Impl {
                             QVariant::fromValue(al.price), QVariant::fromValue(al.price * Money::fromInt(al.qty))};
                 };
                 if (!isToday) {
+                    head.add(std::move(headRow));
                     for (const Sale::ArticleLine &al : sale.articleLines) wline.add(wholesaleRow(al));
                     for (const Line &l : sale.lines) {
                         line.add(lineRow(l));
                         p.step(++sum.saleLines);
                     }
                 } else if (sale.wholesale) {
-                    // Per article line: its 批发明细表 row, its size lines out of the
-                    // size stock with their 销售明细表 rows, then the article's stores.
+                    // Posted as the wholesale window posts it. The customers are written
+                    // afterwards with what they owe, so no balance moves here.
                     const QString &wh = warehouses[sale.warehouse];
+                    const QDateTime at(day, QTime(0, 0).addSecs(t));
+                    DocumentToPost doc;
+                    doc.header = {{QStringLiteral("操作员"), admin},
+                                  {QStringLiteral("日期时间"), at},
+                                  {QStringLiteral("现金收入"), QVariant::fromValue(paid)},
+                                  {QStringLiteral("折后金额"), QVariant::fromValue(amount)},
+                                  {QStringLiteral("交班完毕"), handed},
+                                  {QStringLiteral("销售类型"), kind},
+                                  {QStringLiteral("导购员"), guide},
+                                  {QStringLiteral("客户名称"), customer},
+                                  {QStringLiteral("库房名称"), wh},
+                                  {QStringLiteral("分店"), whBranch[sale.warehouse]}};
                     size_t li = 0;
                     for (const Sale::ArticleLine &al : sale.articleLines) {
                         const Article &a = articles[size_t(al.article)];
-                        postWline->insert(wholesaleRow(al));
+                        const QStringList &colours = groups[size_t(a.group)].colours;
+                        doc.lines.push_back({a.id, a.name, Money::fromInt(al.qty), {a.name, a.huohao, std::nullopt},
+                                             postedRow(wholesaleColumns, wholesaleRow(al), QStringLiteral("单据编号"))});
                         for (int k = 0; k < al.sizeLines; ++k, ++li) {
                             const Line &l = sale.lines[li];
-                            const QStringList &colours = groups[size_t(a.group)].colours;
-                            ledger->AdjustSizeStock(a.id, wh, rules[size_t(a.rule)].sizes[l.variant / colours.size()],
-                                                    colours[l.variant % colours.size()], -Money::fromInt(l.qty), {a.name, {}, {}},
-                                                    {a.name, {}, {}});
-                            postLine->insert(lineRow(l));
+                            doc.sizes.push_back({a.id, rules[size_t(a.rule)].sizes[l.variant / colours.size()],
+                                                 colours[l.variant % colours.size()], Money::fromInt(l.qty),
+                                                 {a.name, a.huohao, a.barcodes[size_t(l.variant)]},
+                                                 postedRow(lineColumns, lineRow(l), QStringLiteral("销售单号"))});
                             p.step(++sum.saleLines);
                         }
-                        ledger->AdjustWarehouseStock(a.id, wh, -Money::fromInt(al.qty));
-                        if (!ledger->AdjustArticleTotal(a.id, -Money::fromInt(al.qty)))
-                            throw DbError(QStringLiteral("批发的商品不存在：%1").arg(a.id));
                     }
+                    postDocument(db, Wholesale::description(), doc, day);
                 } else {
-                    // Per cart line: size stock, warehouse stock, article total, line.
+                    // Posted as the checkout posts it. The members are written afterwards
+                    // with their points and stored value, so the sale settles none here.
                     const QString &wh = warehouses[sale.warehouse];
+                    sales::RetailHeader h;
+                    h.operatorName = admin;
+                    h.moment = QDateTime(day, QTime(0, 0).addSecs(t));
+                    h.tenders.cash = cash;
+                    h.tenders.storedValue = account;
+                    h.tenders.voucher = voucher;
+                    h.tenders.creditCard = card;
+                    h.total = amount;
+                    h.memberCard = cardNo;
+                    h.pointsEarned = points;
+                    h.guide = guide;
+                    h.warehouse = wh;
+                    h.branch = whBranch[sale.warehouse];
+                    DocumentToPost doc;
+                    doc.header = sales::retailHeaderRow(h);
                     for (const Line &l : sale.lines) {
                         const Article &a = articles[size_t(l.article)];
                         const QStringList &colours = groups[size_t(a.group)].colours;
-                        const StockDescription d{a.name, a.huohao, a.barcodes[size_t(l.variant)]};
-                        const Money n = Money::fromInt(l.qty);
-                        ledger->AdjustSizeStock(a.id, wh, rules[size_t(a.rule)].sizes[l.variant / colours.size()],
-                                                colours[l.variant % colours.size()], -n, d, d);
-                        ledger->AdjustWarehouseStock(a.id, wh, -n);
-                        if (!ledger->AdjustArticleTotal(a.id, -n))
-                            throw DbError(QStringLiteral("销售的商品不存在：%1").arg(a.id));
-                        postLine->insert(lineRow(l));
+                        sales::RetailLine r;
+                        r.name = a.name;
+                        r.barcode = a.barcodes[size_t(l.variant)];
+                        r.articleNo = a.huohao;
+                        r.category = a.category;
+                        r.size = rules[size_t(a.rule)].sizes[l.variant / colours.size()];
+                        r.colour = colours[l.variant % colours.size()];
+                        r.salePrice = l.price;
+                        r.discountRate = Money::fromInt(l.discount);
+                        r.quantity = r.returnable = Money::fromInt(l.qty);
+                        r.amount = l.price * Money::fromInt(l.qty);
+                        r.articleId = a.id;
+                        r.unitCost = QVariant::fromValue(a.cost);
+                        sales::addRetailLine(doc, h, r);
                         p.step(++sum.saleLines);
                     }
+                    postDocument(db, sales::retailDescription(), doc, day);
                 }
-                if (posting) posting->commit();
                 ++sum.sales;
                 if (isToday) ++sum.todaySales;
             }

@@ -1,5 +1,5 @@
 // A workstation that posts small stock documents through the number rule and the
-// stock ledger, for the tests that run several of them at once against one shop.
+// document posting, for the tests that run several of them at once against one shop.
 //
 //   qv_post_probe sqlite <data.mdb> <docs> <articleId>
 //   qv_post_probe pg <host:port> <user> <database> <docs> <articleId>
@@ -45,7 +45,6 @@
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
 #include "documents/DocumentNumbers.h"
-#include "documents/StockLedger.h"
 #include "stock/Transfer.h"
 
 #include <QCoreApplication>
@@ -58,41 +57,45 @@ namespace {
 
 const QString kWarehouse = QStringLiteral("总仓");
 
-void purchase(Database &db, StockLedger &ledger, qint64 article, bool hold)
+// A receipt of 2 pieces (S and M), posted as every receipt is; `hold` stops it
+// before its commit, everything written.
+void purchase(Database &db, qint64 article, bool hold)
 {
-    Transaction tx(db);
-    const DocumentNumber n = NextDocumentNumber(db, DocumentKind::PurchaseReceipt);
-    Query h(db);
-    h.prepare(QStringLiteral("insert into 出库入库总表 (单据编号,货单辅助编号,单据类型,填表日期,库房名称) "
-                             "values (:n,:a,'采购入库',:d,:w)"));
-    h.bind(QStringLiteral("n"), n.number).bind(QStringLiteral("a"), n.auxiliary)
-        .bind(QStringLiteral("d"), QDate::currentDate()).bind(QStringLiteral("w"), kWarehouse).exec();
-    const StockDescription d{QStringLiteral("探针"), QStringLiteral("P1"), QString()};
-    ledger.AdjustArticleTotal(article, Money::fromInt(2));
-    ledger.AdjustWarehouseStock(article, kWarehouse, Money::fromInt(2), d);
-    ledger.AdjustSizeStock(article, kWarehouse, QStringLiteral("S"), QStringLiteral("红"), Money::fromInt(1), d);
-    if (hold) {
-        std::printf("HOLDING %s\n", qPrintable(n.number));
-        std::fflush(stdout);
-        for (;;) QThread::sleep(1);
-    }
-    ledger.AdjustSizeStock(article, kWarehouse, QStringLiteral("M"), QStringLiteral("红"), Money::fromInt(1), d);
-    tx.commit();
+    const QString name = QStringLiteral("探针"), articleNo = QStringLiteral("P1");
+    DocumentToPost doc;
+    doc.header = {{QStringLiteral("单据类型"), QStringLiteral("采购入库")},
+                  {QStringLiteral("填表日期"), QDate::currentDate()},
+                  {QStringLiteral("库房名称"), kWarehouse}};
+    doc.lines.push_back({article, name, Money::fromInt(2), {name, articleNo, QString()}, {}});
+    for (const QString &size : {QStringLiteral("S"), QStringLiteral("M")})
+        doc.sizes.push_back({article, size, QStringLiteral("红"), Money::fromInt(1), {name, articleNo, QString()}, {}});
+    if (hold)
+        doc.alsoWrite = [](Database &, const DocumentNumber &n) {
+            std::printf("HOLDING %s\n", qPrintable(n.number));
+            std::fflush(stdout);
+            for (;;) QThread::sleep(1);
+        };
+    postDocument(db, receipt::description(), doc, QDate::currentDate());
 }
 
-void sale(Database &db, StockLedger &ledger, qint64 article)
+// A retail sale of one piece (S, 红), posted as the checkout posts it.
+void sale(Database &db, qint64 article)
 {
-    Transaction tx(db);
-    const DocumentNumber n = NextDocumentNumber(db, DocumentKind::RetailSale);
-    Query h(db);
-    h.prepare(QStringLiteral("insert into 销售总表 (销售单号,销售辅助单号,销售类型,日期时间) values (:n,:a,'零售',:t)"));
-    h.bind(QStringLiteral("n"), n.number).bind(QStringLiteral("a"), n.auxiliary)
-        .bind(QStringLiteral("t"), QDateTime::currentDateTime()).exec();
-    const StockDescription d{QStringLiteral("探针"), QStringLiteral("P1"), QStringLiteral("P1S红")};
-    ledger.AdjustSizeStock(article, kWarehouse, QStringLiteral("S"), QStringLiteral("红"), Money::fromInt(-1), d, d);
-    ledger.AdjustWarehouseStock(article, kWarehouse, Money::fromInt(-1));
-    ledger.AdjustArticleTotal(article, Money::fromInt(-1));
-    tx.commit();
+    sales::RetailHeader h;
+    h.moment = QDateTime::currentDateTime();
+    h.warehouse = kWarehouse;
+    sales::RetailLine l;
+    l.name = QStringLiteral("探针");
+    l.articleNo = QStringLiteral("P1");
+    l.barcode = QStringLiteral("P1S红");
+    l.size = QStringLiteral("S");
+    l.colour = QStringLiteral("红");
+    l.quantity = l.returnable = Money::fromInt(1);
+    l.articleId = article;
+    DocumentToPost doc;
+    doc.header = sales::retailHeaderRow(h);
+    sales::addRetailLine(doc, h, l);
+    postDocument(db, sales::retailDescription(), doc, h.moment.date());
 }
 
 // A checkout's till: the cart in its own scratch database, one posting per sale.
@@ -272,15 +275,14 @@ int main(int argc, char **argv)
             return 0;
         }
         const qint64 article = a.value(next + 1).toLongLong();
-        StockLedger ledger(*db);
         if (a.value(next) == u"hold") {
-            purchase(*db, ledger, article, true);
+            purchase(*db, article, true);
             return 0;
         }
         const int docs = a.value(next).toInt();
         for (int i = 0; i < docs; ++i) {
-            if (i % 2 == 0) purchase(*db, ledger, article, false);
-            else sale(*db, ledger, article);
+            if (i % 2 == 0) purchase(*db, article, false);
+            else sale(*db, article);
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", e.what());
