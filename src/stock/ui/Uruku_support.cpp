@@ -93,12 +93,4 @@ void printLabels(QWidget *parent, const StockInEntry::Labels &labels)
     showModal(preview);
 }
 
-QString failureText(const QString &prefix, const std::exception &e)
-{
-    QString text = QString::fromUtf8(e.what()).trimmed();
-    if (const auto *d = dynamic_cast<const DbError *>(&e)) text = d->text();
-    if (text.isEmpty()) text = DbError::fallbackText();
-    return prefix + text;
-}
-
 } // namespace stockinui

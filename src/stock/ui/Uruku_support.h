@@ -36,7 +36,4 @@ void showBreakdown(SizeColourGridView *grid, Database &main, Database &source, q
 // Previews (and prints) labels; lines without a barcode are named first.
 void printLabels(QWidget *parent, const StockInEntry::Labels &labels);
 
-// A failure of a handler as the user reads it: prefix + the error's text.
-QString failureText(const QString &prefix, const std::exception &e);
-
 } // namespace stockinui

@@ -1,6 +1,7 @@
 #include "stock/ui/Uxiugai_rukudan.h"
 
 #include "app/Udm.h"
+#include "documents/ui/DocumentWindow.h"
 #include "stock/ReceiptEdit.h"
 #include "stock/StockInEntry.h"
 #include "stock/ui/Uruku.h"
@@ -278,7 +279,7 @@ void TFxiugai_rukudan::Button3Click()
         return;
     } catch (const std::exception &e) {
         // Rolled back: the receipt is as it was, and the window keeps the edit.
-        messages().error(stockinui::failureText(QStringLiteral("修改失败，错误提示："), e));
+        messages().error(DocumentWindow::failureText(QStringLiteral("修改失败，错误提示："), e));
         return;
     }
     messages().information(QStringLiteral("修改完毕"));
