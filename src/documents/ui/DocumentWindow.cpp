@@ -34,6 +34,8 @@ DocumentWindow::DocumentWindow(Description description, QWidget *parent)
     setWindowTitle(description_.title);
     auto *outer = new QVBoxLayout(this);
     PageControl1 = named<QTabWidget>(this, QStringLiteral("PageControl1"));
+    // A document without a query page shows no tab bar.
+    PageControl1->setTabBarAutoHide(true);
     outer->addWidget(PageControl1);
 
     auto *entry = named<QWidget>(PageControl1, QStringLiteral("TabSheet1"));

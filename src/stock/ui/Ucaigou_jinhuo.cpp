@@ -81,30 +81,14 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : DocumentWindow(description()
     PageControl2 = new QTabWidget(PageControl1);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     // 常规方式入库
-    auto *grid = new QWidget(PageControl2);
+    const stockinui::ArticleLinesArea lines = stockinui::articleLinesArea(PageControl2, QStringLiteral("StringGrid1"));
+    QWidget *grid = lines.area;
     grid->setObjectName(QStringLiteral("TabSheet3"));
-    auto *gv = new QVBoxLayout(grid);
-    auto *gops = new QHBoxLayout;
-    Button1 = stockinui::button(grid, QStringLiteral("Button1"), QStringLiteral("添加产品"));
-    Button2 = stockinui::button(grid, QStringLiteral("Button2"), QStringLiteral("删除产品"));
-    gops->addWidget(Button1);
-    gops->addWidget(Button2);
-    gops->addStretch(1);
-    gv->addLayout(gops);
-    auto *split = new QSplitter(Qt::Horizontal, grid);
-    DBGridEh1 = new QTableView(split);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    StringGrid1 = new SizeColourGridView(split);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setReadOnly(true);
-    split->addWidget(DBGridEh1);
-    split->addWidget(StringGrid1);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    gv->addWidget(split, 1);
-    Footer1 = new QLabel(grid);
-    Footer1->setObjectName(QStringLiteral("Footer1"));
-    gv->addWidget(Footer1);
+    Button1 = lines.add;
+    Button2 = lines.remove;
+    DBGridEh1 = lines.lines;
+    StringGrid1 = lines.breakdown;
+    Footer1 = lines.footer;
     PageControl2->addTab(grid, QStringLiteral("常规方式入库"));
     // 扫码方式入库
     auto *scan = new QWidget(PageControl2);

@@ -12,6 +12,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -91,6 +95,32 @@ void printLabels(QWidget *parent, const StockInEntry::Labels &labels)
                      [&](QPrinter *p) { printer.print(*p, labels.rows); });
     preview.resize(900, 640);
     showModal(preview);
+}
+
+ArticleLinesArea articleLinesArea(QWidget *parent, const QString &breakdownName)
+{
+    ArticleLinesArea a;
+    a.area = new QWidget(parent);
+    auto *v = new QVBoxLayout(a.area);
+    auto *ops = new QHBoxLayout;
+    a.add = button(a.area, QStringLiteral("Button1"), QStringLiteral("添加产品"));
+    a.remove = button(a.area, QStringLiteral("Button2"), QStringLiteral("删除产品"));
+    ops->addWidget(a.add);
+    ops->addWidget(a.remove);
+    ops->addStretch(1);
+    v->addLayout(ops);
+    auto *split = new QSplitter(Qt::Horizontal, a.area);
+    a.lines = controls::named<QTableView>(split, QStringLiteral("DBGridEh1"));
+    a.breakdown = controls::named<SizeColourGridView>(split, breakdownName);
+    a.breakdown->setReadOnly(true);
+    split->addWidget(a.lines);
+    split->addWidget(a.breakdown);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    v->addWidget(split, 1);
+    a.footer = controls::named<QLabel>(a.area, QStringLiteral("Footer1"));
+    v->addWidget(a.footer);
+    return a;
 }
 
 } // namespace stockinui

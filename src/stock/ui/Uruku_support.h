@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QLabel;
 class QPushButton;
+class QTableView;
 class QWidget;
 class SizeColourGridView;
 class RecordList;
@@ -32,6 +34,18 @@ void loadSizeLines(RecordList &list, const QString &documentNumber);
 // main): the statement on source gives 尺码, 颜色 and 数量 per row.
 void showBreakdown(SizeColourGridView *grid, Database &main, Database &source, qint64 article, const QString &sql,
                    const QVariantMap &params);
+
+// The article lines of a goods-in document as its windows lay them out: 添加产品
+// and 删除产品 above, the lines (DBGridEh1) with the breakdown of the clicked one
+// beside them, the sums (Footer1) below.
+struct ArticleLinesArea {
+    QWidget *area;
+    QPushButton *add, *remove;
+    QTableView *lines;
+    SizeColourGridView *breakdown;
+    QLabel *footer;
+};
+ArticleLinesArea articleLinesArea(QWidget *parent, const QString &breakdownName);
 
 // Previews (and prints) labels; lines without a barcode are named first.
 void printLabels(QWidget *parent, const StockInEntry::Labels &labels);
