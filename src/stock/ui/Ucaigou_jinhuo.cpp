@@ -20,15 +20,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -46,10 +41,6 @@ QLineEdit *edit(QWidget *parent, const QString &name)
     e->setObjectName(name);
     return e;
 }
-
-} // namespace
-
-namespace {
 
 DocumentWindow::Description description()
 {
@@ -234,27 +225,13 @@ void TFcaigou_jinhuo::applyPriceRight()
     }
 }
 
-namespace {
-
-// The footer of a line list: its sums over every line, computed by the database.
-void showSums(QLabel *footer, RecordList &list, bool withAmount)
-{
-    guarded([&] {
-        const std::vector<Money> s = list.sums({QStringLiteral("数量"), QStringLiteral("金额")});
-        footer->setText(withAmount ? QStringLiteral("合计  数量：%1  金额：%2").arg(s[0].toString(), s[1].toString())
-                                   : QStringLiteral("合计  数量：%1").arg(s[0].toString()));
-    });
-}
-
-} // namespace
-
 void TFcaigou_jinhuo::reloadArticleLines()
 {
     reloading_ = true;
     guarded([&] { stockinui::loadArticleLines(*ADOQuery1_, QString()); });
     reloading_ = false;
     DBGridEh1->resizeColumnsToContents();
-    showSums(Footer1, *ADOQuery1_, prices_);
+    stockinui::showLineSums(Footer1, *ADOQuery1_, prices_);
 }
 
 void TFcaigou_jinhuo::reloadSizeLines()
@@ -263,7 +240,7 @@ void TFcaigou_jinhuo::reloadSizeLines()
     guarded([&] { stockinui::loadSizeLines(*ADOQuery6_, QString()); });
     reloading_ = false;
     DBGridEh6->resizeColumnsToContents();
-    showSums(Footer6, *ADOQuery6_, true);
+    stockinui::showLineSums(Footer6, *ADOQuery6_, true);
 }
 
 void TFcaigou_jinhuo::setAmounts(bool fromSizeLines)
@@ -313,17 +290,7 @@ void TFcaigou_jinhuo::DBGridEh1CellClick(const QModelIndex &index)
 {
     if (!index.isValid()) return;
     ADOQuery1_->setCurrentRow(index.row());
-    const qint64 article = ADOQuery1_->current(QStringLiteral("商品编码")).toLongLong();
-    const QString key = ADOQuery1_->current(QStringLiteral("临时码")).toString();
-    guarded([&] {
-        stockinui::showBreakdown(StringGrid1, mainDb(), tempDb(), article,
-                                 QStringLiteral("select 商品编码,尺码,颜色,sum(数量) as 数量 from 入库尺码临时表 "
-                                                "where 商品编码=:商品编码 and 临时码=:临时码 and ")
-                                     + StockInEntry::scope() + QStringLiteral(" group by 商品编码,尺码,颜色"),
-                                 {{QStringLiteral("商品编码"), QString::number(article)},
-                                  {QStringLiteral("临时码"), key},
-                                  {QStringLiteral("单据编号"), StockInEntry::documentParam(QString())}});
-    });
+    guarded([&] { stockinui::showLineBreakdown(StringGrid1, mainDb(), tempDb(), *ADOQuery1_, QString()); });
 }
 
 void TFcaigou_jinhuo::Button9Click()

@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "masterdata/Lookups.h"
 #include "masterdata/LabelPrinter.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/RecordList.h"
@@ -121,6 +122,28 @@ ArticleLinesArea articleLinesArea(QWidget *parent, const QString &breakdownName)
     a.footer = controls::named<QLabel>(a.area, QStringLiteral("Footer1"));
     v->addWidget(a.footer);
     return a;
+}
+
+void showLineBreakdown(SizeColourGridView *grid, Database &main, Database &temp, const RecordList &lines,
+                       const QString &documentNumber)
+{
+    const qint64 article = lines.current(QStringLiteral("商品编码")).toLongLong();
+    showBreakdown(grid, main, temp, article,
+                  QStringLiteral("select 商品编码,尺码,颜色,sum(数量) as 数量 from 入库尺码临时表 "
+                                 "where 商品编码=:商品编码 and 临时码=:临时码 and ")
+                      + StockInEntry::scope() + QStringLiteral(" group by 商品编码,尺码,颜色"),
+                  {{QStringLiteral("商品编码"), QString::number(article)},
+                   {QStringLiteral("临时码"), lines.current(QStringLiteral("临时码")).toString()},
+                   {QStringLiteral("单据编号"), StockInEntry::documentParam(documentNumber)}});
+}
+
+void showLineSums(QLabel *footer, RecordList &lines, bool withAmount)
+{
+    guarded([&] {
+        const std::vector<Money> s = lines.sums({QStringLiteral("数量"), QStringLiteral("金额")});
+        footer->setText(withAmount ? QStringLiteral("合计  数量：%1  金额：%2").arg(s[0].toString(), s[1].toString())
+                                   : QStringLiteral("合计  数量：%1").arg(s[0].toString()));
+    });
 }
 
 } // namespace stockinui

@@ -46,6 +46,12 @@ struct ArticleLinesArea {
     QLabel *footer;
 };
 ArticleLinesArea articleLinesArea(QWidget *parent, const QString &breakdownName);
+// The breakdown of the current article line of lines, whose size lines were entered
+// under documentNumber ("" for a new receipt).
+void showLineBreakdown(SizeColourGridView *grid, Database &main, Database &temp, const RecordList &lines,
+                       const QString &documentNumber);
+// The footer of a line list: 数量, and 金额 where prices are shown, summed over every line.
+void showLineSums(QLabel *footer, RecordList &lines, bool withAmount);
 
 // Previews (and prints) labels; lines without a barcode are named first.
 void printLabels(QWidget *parent, const StockInEntry::Labels &labels);

@@ -16,16 +16,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -150,9 +145,8 @@ void TFxiugai_rukudan::reloadLines()
     reloading_ = true;
     guarded([&] {
         stockinui::loadArticleLines(*ADOQuery1_, documentNumber);
-        const std::vector<Money> s = ADOQuery1_->sums({QStringLiteral("数量"), QStringLiteral("金额")});
-        Footer1->setText(QStringLiteral("合计  数量：%1  金额：%2").arg(s[0].toString(), s[1].toString()));
     });
+    stockinui::showLineSums(Footer1, *ADOQuery1_, true);
     reloading_ = false;
     DBGridEh1->resizeColumnsToContents();
 }
@@ -192,17 +186,7 @@ void TFxiugai_rukudan::DBGridEh1CellClick(const QModelIndex &index)
 {
     if (!index.isValid()) return;
     ADOQuery1_->setCurrentRow(index.row());
-    const qint64 article = ADOQuery1_->current(QStringLiteral("商品编码")).toLongLong();
-    const QString key = ADOQuery1_->current(QStringLiteral("临时码")).toString();
-    guarded([&] {
-        stockinui::showBreakdown(StringGrid3, mainDb(), tempDb(), article,
-                                 QStringLiteral("select 商品编码,尺码,颜色,sum(数量) as 数量 from 入库尺码临时表 "
-                                                "where 商品编码=:商品编码 and 单据编号=:单据编号 and 临时码=:临时码 "
-                                                "group by 商品编码,尺码,颜色"),
-                                 {{QStringLiteral("商品编码"), QString::number(article)},
-                                  {QStringLiteral("临时码"), key},
-                                  {QStringLiteral("单据编号"), documentNumber}});
-    });
+    guarded([&] { stockinui::showLineBreakdown(StringGrid3, mainDb(), tempDb(), *ADOQuery1_, documentNumber); });
 }
 
 QString TFxiugai_rukudan::postDocument()
