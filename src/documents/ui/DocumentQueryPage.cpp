@@ -254,7 +254,6 @@ void DocumentQueryPage::Button5Click()
             showSums(*ADOQuery2, DBGridEh2Footer, st.sumColumns);
         }
     });
-    Q_EMIT queried();
 }
 
 void DocumentQueryPage::showDocumentLines()

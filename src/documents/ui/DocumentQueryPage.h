@@ -79,10 +79,6 @@ public:
     RecordList &linesList() const { return *ADOQuery3; }         // DBGridEh3
     RecordList &summaryList() const { return *ADOQuery2; }       // DBGridEh2
 
-Q_SIGNALS:
-    // After every 查询 that listed documents.
-    void queried();
-
 public Q_SLOTS:
     void Button5Click();                              // 查询
     void rbClick();                                   // rb1..rb3: the view

@@ -55,15 +55,8 @@ DocumentWindow::DocumentWindow(Description description, QWidget *parent)
         ops->addWidget(Button1);
         ops->addWidget(Button2);
         if (l.scan) {
-            Edit1 = named<QLineEdit>(entry, QStringLiteral("Edit1"));
-            Edit1->setMinimumWidth(220);
-            Button9 = button(entry, QStringLiteral("Button9"), QStringLiteral("确定"));
             ops->addSpacing(24);
-            ops->addWidget(new QLabel(QStringLiteral("请刷条形码"), entry));
-            ops->addWidget(Edit1);
-            ops->addWidget(Button9);
-            connect(Button9, &QPushButton::clicked, this, &DocumentWindow::Button9Click);
-            connect(Edit1, &QLineEdit::returnPressed, this, &DocumentWindow::Button9Click);
+            ops->addLayout(scanRow(entry));
         }
         ops->addStretch(1);
         entryLayout_->addLayout(ops);
@@ -114,6 +107,20 @@ QString DocumentWindow::failureText(const QString &prefix, const std::exception 
     if (const auto *d = dynamic_cast<const DbError *>(&e)) text = d->text();
     if (text.isEmpty()) text = DbError::fallbackText();
     return prefix + text;
+}
+
+QHBoxLayout *DocumentWindow::scanRow(QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    Edit1 = named<QLineEdit>(parent, QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(220);
+    Button9 = button(parent, QStringLiteral("Button9"), QStringLiteral("确定"));
+    row->addWidget(new QLabel(QStringLiteral("请刷条形码"), parent));
+    row->addWidget(Edit1);
+    row->addWidget(Button9);
+    connect(Button9, &QPushButton::clicked, this, &DocumentWindow::Button9Click);
+    connect(Edit1, &QLineEdit::returnPressed, this, &DocumentWindow::Button9Click);
+    return row;
 }
 
 QComboBox *DocumentWindow::comboField(QFormLayout *column, const QString &name, const QString &caption, bool editable)

@@ -87,6 +87,8 @@ protected:
     QLineEdit *textField(QFormLayout *column, const QString &name, const QString &caption);
     // Enter walks these fields in turn and then to 保存.
     void enterWalks(const QList<QWidget *> &fields);
+    // 请刷条形码 with its field (Edit1) and 确定 (Button9): Button9Click scans.
+    QHBoxLayout *scanRow(QWidget *parent);
     // A button beside 保存 and 关闭.
     QPushButton *addButton(const QString &name, const QString &caption);
     // The window's own line area (when the description gives no line list).

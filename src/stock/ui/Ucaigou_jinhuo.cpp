@@ -35,13 +35,6 @@ Database &mainDb() { return DM->ADOConnection1; }
 Database &tempDb() { return DM->ADOtemp; }
 StockInEntry entry() { return StockInEntry(mainDb(), tempDb()); }
 
-QLineEdit *edit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 DocumentWindow::Description description()
 {
     DocumentWindow::Description d;
@@ -85,14 +78,8 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : DocumentWindow(description()
     auto *scan = new QWidget(PageControl2);
     scan->setObjectName(QStringLiteral("TabSheet4"));
     auto *sv = new QVBoxLayout(scan);
-    auto *sops = new QHBoxLayout;
-    sops->addWidget(new QLabel(QStringLiteral("请刷条形码"), scan));
-    Edit1 = edit(scan, QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(220);
-    sops->addWidget(Edit1);
-    Button9 = stockinui::button(scan, QStringLiteral("Button9"), QStringLiteral("确定"));
+    QHBoxLayout *sops = scanRow(scan);
     Button8 = stockinui::button(scan, QStringLiteral("Button8"), QStringLiteral("删除产品"));
-    sops->addWidget(Button9);
     sops->addWidget(Button8);
     sops->addStretch(1);
     sv->addLayout(sops);
@@ -171,9 +158,7 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : DocumentWindow(description()
     connect(Button2, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button2Click);
     connect(Button7, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button9Click);
     connect(Button10, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button10Click);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFcaigou_jinhuo::Button9Click);
     enterWalks({Edit2, Edit3, ComboBox3, Edit4});
     connect(DBGridEh1, &QTableView::clicked, this, &TFcaigou_jinhuo::DBGridEh1CellClick);
     connect(PageControl2, &QTabWidget::currentChanged, this, &TFcaigou_jinhuo::PageControl2Change);
