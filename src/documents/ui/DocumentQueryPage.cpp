@@ -74,7 +74,7 @@ DocumentQueryPage::DocumentQueryPage(Database &db, Description description, QWid
         ComboBox4->setMinimumWidth(140);
         bar->addWidget(ComboBox4);
     }
-    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("查询"));
+    Button5 = controls::button(this, description_.queryButtonName, QStringLiteral("查询"));
     bar->addWidget(Button5);
     documentButtons_ = new QWidget(this);
     auto *buttons = new QHBoxLayout(documentButtons_);
@@ -84,30 +84,39 @@ DocumentQueryPage::DocumentQueryPage(Database &db, Description description, QWid
     outer->addLayout(bar);
 
     // 单据表: the documents above, the lines of the current one (and its breakdown) below.
-    DBGridEh4 = named<QTableView>(this, QStringLiteral("DBGridEh4"));
-    DBGridEh5 = named<QTableView>(this, QStringLiteral("DBGridEh5"));
-    DBGridEh4Footer = footer(this, QStringLiteral("DBGridEh4Footer"));
-    DBGridEh5Footer = footer(this, QStringLiteral("DBGridEh5Footer"));
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(box(split, description_.documentsTitle, DBGridEh4, DBGridEh4Footer));
-    QWidget *lineArea = DBGridEh5;
-    if (description_.breakdown) {
-        lineArea = new QSplitter(Qt::Horizontal);
-        StringGrid3 = named<SizeColourGridView>(lineArea, QStringLiteral("StringGrid3"));
-        StringGrid3->setReadOnly(true);
-        auto *s = static_cast<QSplitter *>(lineArea);
-        s->addWidget(DBGridEh5);
-        s->addWidget(StringGrid3);
-        s->setStretchFactor(0, 3);
-        s->setStretchFactor(1, 2);
-    }
-    split->addWidget(box(split, description_.documentLinesTitle, lineArea, DBGridEh5Footer));
-    documentsBox = split;
-    outer->addWidget(documentsBox, 1);
-
+    DBGridEh4 = named<QTableView>(this, description_.documentsGridName);
+    DBGridEh4Footer = footer(this, description_.documentsGridName + QStringLiteral("Footer"));
     ADOQuery4 = new RecordList(db_, description_.documentsTable, this);
-    ADOQuery5 = new RecordList(db_, description_.linesTable, this);
-    std::vector<RecordList *> lists{ADOQuery4, ADOQuery5};
+    std::vector<RecordList *> lists{ADOQuery4};
+    if (description_.documentLines) {
+        DBGridEh5 = named<QTableView>(this, QStringLiteral("DBGridEh5"));
+        DBGridEh5Footer = footer(this, QStringLiteral("DBGridEh5Footer"));
+        auto *split = new QSplitter(Qt::Vertical, this);
+        split->addWidget(box(split, description_.documentsTitle, DBGridEh4, DBGridEh4Footer));
+        QWidget *lineArea = DBGridEh5;
+        if (description_.breakdown) {
+            lineArea = new QSplitter(Qt::Horizontal);
+            StringGrid3 = named<SizeColourGridView>(lineArea, QStringLiteral("StringGrid3"));
+            StringGrid3->setReadOnly(true);
+            auto *s = static_cast<QSplitter *>(lineArea);
+            s->addWidget(DBGridEh5);
+            s->addWidget(StringGrid3);
+            s->setStretchFactor(0, 3);
+            s->setStretchFactor(1, 2);
+        }
+        split->addWidget(box(split, description_.documentLinesTitle, lineArea, DBGridEh5Footer));
+        documentsBox = split;
+        ADOQuery5 = new RecordList(db_, description_.linesTable, this);
+        lists.push_back(ADOQuery5);
+    } else {
+        // The documents alone fill the page, without a box of their own.
+        documentsBox = new QWidget(this);
+        auto *v = new QVBoxLayout(documentsBox);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(DBGridEh4, 1);
+        v->addWidget(DBGridEh4Footer);
+    }
+    outer->addWidget(documentsBox, 1);
     if (hasViews()) {
         DBGridEh3 = named<QTableView>(this, QStringLiteral("DBGridEh3"));
         DBGridEh2 = named<QTableView>(this, QStringLiteral("DBGridEh2"));
@@ -125,7 +134,7 @@ DocumentQueryPage::DocumentQueryPage(Database &db, Description description, QWid
     for (RecordList *l : lists)
         for (auto t = description_.titles.cbegin(); t != description_.titles.cend(); ++t) l->setTitle(t.key(), t.value());
     ADOQuery4->attach(DBGridEh4, description_.documentColumns);
-    ADOQuery5->attach(DBGridEh5, description_.lineColumns);
+    if (ADOQuery5) ADOQuery5->attach(DBGridEh5, description_.lineColumns);
     if (hasViews()) {
         ADOQuery3->attach(DBGridEh3, description_.lineColumns);
         ADOQuery2->attach(DBGridEh2, description_.summaryColumns);
@@ -137,16 +146,18 @@ DocumentQueryPage::DocumentQueryPage(Database &db, Description description, QWid
 
     connect(Button5, &QPushButton::clicked, this, &DocumentQueryPage::Button5Click);
     connect(DBGridEh4, &QTableView::clicked, this, &DocumentQueryPage::DBGridEh4CellClick);
-    connect(DBGridEh5, &QTableView::clicked, this, &DocumentQueryPage::DBGridEh5CellClick);
-    // Moving through the documents with the keyboard shows their lines too.
-    connect(ADOQuery4, &RecordList::currentRowChanged, this, [this](int) { showDocumentLines(); });
-    connect(ADOQuery5, &RecordList::currentRowChanged, this, [this](int) { showBreakdown(); });
+    if (ADOQuery5) {
+        connect(DBGridEh5, &QTableView::clicked, this, &DocumentQueryPage::DBGridEh5CellClick);
+        // Moving through the documents with the keyboard shows their lines too.
+        connect(ADOQuery4, &RecordList::currentRowChanged, this, [this](int) { showDocumentLines(); });
+        connect(ADOQuery5, &RecordList::currentRowChanged, this, [this](int) { showBreakdown(); });
+    }
     reset();
 }
 
 void DocumentQueryPage::reset()
 {
-    dp2->setDate(QDate::currentDate());
+    dp2->setDate(QDate::currentDate().addMonths(-description_.monthsBack));
     dp3->setDate(QDate::currentDate());
     if (hasViews()) {
         CheckBox1->setChecked(false);
@@ -158,7 +169,7 @@ void DocumentQueryPage::reset()
     const Period none{QDate(2000, 1, 2), QDate(2000, 1, 1), std::nullopt};
     guarded([&] {
         ADOQuery4->load(description_.documents(none));
-        ADOQuery5->load(description_.documentLines(QString()));
+        if (ADOQuery5) ADOQuery5->load(description_.documentLines(QString()));
         if (hasViews()) {
             ADOQuery3->load(description_.lines(none));
             ADOQuery2->load(description_.summary(none));
@@ -258,6 +269,7 @@ void DocumentQueryPage::Button5Click()
 
 void DocumentQueryPage::showDocumentLines()
 {
+    if (!ADOQuery5) return;
     guarded([&] {
         const Statement st = description_.documentLines(currentDocumentNumber());
         ADOQuery5->load(st);

@@ -47,6 +47,7 @@ public:
         QStringList lineColumns;              // shown in 单据明细内容 and 明细表
         QStringList summaryColumns;           // shown in 汇总表
         std::function<Statement(const Period &)> documents;
+        // Without it the page lists the documents alone (nothing below them).
         std::function<Statement(const QString &number)> documentLines;
         // Without these two the page shows the documents only (no views, no name filter).
         std::function<Statement(const Period &)> lines;
@@ -61,11 +62,16 @@ public:
         QString countText;
         // The size-by-colour breakdown of the current line of a document (StringGrid3).
         std::function<SizeColourGrid(Database &db, const RecordList &line)> breakdown;
+        // 开始日期 this many months before today (0: today).
+        int monthsBack = 0;
+        // The names of 查询 and of the documents' grid (its footer: the name + "Footer").
+        QString queryButtonName = QStringLiteral("Button5");
+        QString documentsGridName = QStringLiteral("DBGridEh4");
     };
 
     DocumentQueryPage(Database &db, Description description, QWidget *parent = nullptr);
 
-    // Back to the state of a freshly opened window: both dates today, 单据表,
+    // Back to the state of a freshly opened window: the period ending today, 单据表,
     // no name filter, empty lists.
     void reset();
 
@@ -104,9 +110,9 @@ private:
     QComboBox *ComboBox4 = nullptr;
     QPushButton *Button5;
     QWidget *documentsBox, *linesBox = nullptr, *summaryBox = nullptr;
-    QTableView *DBGridEh2 = nullptr, *DBGridEh3 = nullptr, *DBGridEh4, *DBGridEh5;
-    QLabel *DBGridEh2Footer = nullptr, *DBGridEh3Footer = nullptr, *DBGridEh4Footer, *DBGridEh5Footer;
+    QTableView *DBGridEh2 = nullptr, *DBGridEh3 = nullptr, *DBGridEh4, *DBGridEh5 = nullptr;
+    QLabel *DBGridEh2Footer = nullptr, *DBGridEh3Footer = nullptr, *DBGridEh4Footer, *DBGridEh5Footer = nullptr;
     SizeColourGridView *StringGrid3 = nullptr;
     QWidget *documentButtons_;
-    RecordList *ADOQuery2 = nullptr, *ADOQuery3 = nullptr, *ADOQuery4, *ADOQuery5;
+    RecordList *ADOQuery2 = nullptr, *ADOQuery3 = nullptr, *ADOQuery4, *ADOQuery5 = nullptr;
 };

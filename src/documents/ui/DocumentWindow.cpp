@@ -44,7 +44,7 @@ DocumentWindow::DocumentWindow(Description description, QWidget *parent)
     headerLeft = left;
     headerRight = right;
     dp1 = controls::datePicker(head, QStringLiteral("dp1"));
-    headerLeft->addRow(QStringLiteral("填表日期"), dp1);
+    headerLeft->addRow(description_.dateCaption, dp1);
     entryLayout_->addWidget(head);
 
     if (description_.lines) {
@@ -90,14 +90,14 @@ DocumentWindow::DocumentWindow(Description description, QWidget *parent)
 
     buttonRow_ = new QHBoxLayout;
     buttonRow_->addStretch(1);
-    Button3 = button(entry, QStringLiteral("Button3"), QStringLiteral("保存"));
-    Button4 = button(entry, QStringLiteral("Button4"), QStringLiteral("关闭"));
-    buttonRow_->addWidget(Button3);
-    buttonRow_->addWidget(Button4);
+    saveButton = button(entry, description_.saveName, QStringLiteral("保存"));
+    closeButton = button(entry, description_.closeName, QStringLiteral("关闭"));
+    buttonRow_->addWidget(saveButton);
+    buttonRow_->addWidget(closeButton);
     entryLayout_->addLayout(buttonRow_);
     PageControl1->addTab(entry, description_.entryCaption);
-    connect(Button3, &QPushButton::clicked, this, &DocumentWindow::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &DocumentWindow::Button4Click);
+    connect(saveButton, &QPushButton::clicked, this, &DocumentWindow::saveClick);
+    connect(closeButton, &QPushButton::clicked, this, &DocumentWindow::closeClick);
     resize(description_.width, description_.height);
 }
 
@@ -139,12 +139,12 @@ QLineEdit *DocumentWindow::textField(QFormLayout *column, const QString &name, c
     return e;
 }
 
-void DocumentWindow::enterWalks(const QList<QWidget *> &fields) { entrykeys::enterMovesOn(this, fields, Button3); }
+void DocumentWindow::enterWalks(const QList<QWidget *> &fields) { entrykeys::enterMovesOn(this, fields, saveButton); }
 
 QPushButton *DocumentWindow::addButton(const QString &name, const QString &caption)
 {
-    QPushButton *b = button(Button3->parentWidget(), name, caption);
-    buttonRow_->insertWidget(buttonRow_->indexOf(Button3), b);
+    QPushButton *b = button(saveButton->parentWidget(), name, caption);
+    buttonRow_->insertWidget(buttonRow_->indexOf(saveButton), b);
     return b;
 }
 
@@ -153,6 +153,12 @@ void DocumentWindow::setLineArea(QWidget *area) { entryLayout_->insertWidget(1, 
 void DocumentWindow::setQueryPage(DocumentQueryPage *page)
 {
     queryPage_ = page;
+    if (description_.queryBelow) {
+        auto *b = new QGroupBox(description_.queryCaption, PageControl1->widget(0));
+        (new QVBoxLayout(b))->addWidget(page);
+        entryLayout_->addWidget(b, 1);
+        return;
+    }
     page->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(page, description_.queryCaption);
 }
@@ -190,7 +196,7 @@ void DocumentWindow::reject()
     if (entrykeys::mayClose(hasUnsavedLines())) QDialog::reject();
 }
 
-void DocumentWindow::Button4Click() { reject(); }
+void DocumentWindow::closeClick() { reject(); }
 
 void DocumentWindow::loadLines()
 {
@@ -234,7 +240,7 @@ void DocumentWindow::refuse(const QString &text)
     else messages().information(text);
 }
 
-void DocumentWindow::Button3Click()
+void DocumentWindow::saveClick()
 {
     if (!commitPendingEdits()) return;
     // Refusals and questions come before the posting starts; none is asked inside it.
@@ -259,9 +265,13 @@ void DocumentWindow::Button3Click()
         postingFailed();
         return;
     }
-    messages().information(description_.done.contains(QStringLiteral("%1")) ? description_.done.arg(number)
-                                                                             : description_.done);
+    messages().information(doneText(number));
     posted(number);
+}
+
+QString DocumentWindow::doneText(const QString &number) const
+{
+    return description_.done.contains(QStringLiteral("%1")) ? description_.done.arg(number) : description_.done;
 }
 
 void DocumentWindow::posted(const QString &) { accept(); }

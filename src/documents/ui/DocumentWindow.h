@@ -24,9 +24,9 @@ class QTableView;
 class QVBoxLayout;
 class RecordList;
 
-// The window of a stock document (receipt, return, wholesale, transfer): a page to
-// enter the document (the "单据信息" header, the lines, 保存 and 关闭) and a page to
-// query the posted ones. A kind describes its captions, its line list and how its
+// The window of a document (receipt, return, wholesale, transfer, payment): a page
+// to enter the document (the "单据信息" header, the lines if it has any, 保存 and
+// 关闭) and a page to query the posted ones, or the query below the entry. A kind describes its captions, its line list and how its
 // posting is told; it adds its header fields and says how lines are added, how a
 // document is checked and posted.
 //
@@ -53,7 +53,10 @@ public:
         QString className;             // objectName
         QString title;                 // window title
         QString entryCaption;          // the entry page's tab
-        QString queryCaption;          // the query page's tab
+        QString queryCaption;          // the query page's tab, or its box's title
+        bool queryBelow = false;       // the query under the entry, in a box, not a tab
+        QString dateCaption = QStringLiteral("填表日期");   // dp1
+        QString saveName = QStringLiteral("Button3"), closeName = QStringLiteral("Button4");
         // Absent: the window lays out its lines itself (setLineArea).
         std::optional<Lines> lines;
         QString done;                  // said after posting ("%1": the number)
@@ -74,8 +77,8 @@ public Q_SLOTS:
     virtual void FormShow();
     virtual void Button1Click() {}   // 添加产品
     virtual void Button2Click();     // 删除产品
-    void Button3Click();             // 保存
-    void Button4Click();             // 关闭
+    void saveClick();                // 保存
+    void closeClick();               // 关闭
     virtual void Button9Click() {}   // 确定 (scan), also Enter in Edit1
     void DBGridEh1CellClick(const QModelIndex &index);
 
@@ -85,7 +88,7 @@ protected:
     // Header fields, in the left or right column of "单据信息".
     QComboBox *comboField(QFormLayout *column, const QString &name, const QString &caption, bool editable);
     QLineEdit *textField(QFormLayout *column, const QString &name, const QString &caption);
-    // Enter walks these fields in turn and then to 保存.
+    // Enter walks these fields in turn and then to 保存, which Enter then presses.
     void enterWalks(const QList<QWidget *> &fields);
     // 请刷条形码 with its field (Edit1) and 确定 (Button9): Button9Click scans.
     QHBoxLayout *scanRow(QWidget *parent);
@@ -113,6 +116,8 @@ protected:
     // Posts the document in one transaction and returns its number. Throws
     // InputError (refused, nothing written) or another error (rolled back).
     virtual QString postDocument() = 0;
+    // What is said once the document is posted.
+    virtual QString doneText(const QString &number) const;
     // After a posting was told: closes the window.
     virtual void posted(const QString &number);
     // After a posting failed and was told: the lines are read again.
@@ -126,7 +131,8 @@ protected:
     QTabWidget *PageControl1;
     QDateEdit *dp1;
     QFormLayout *headerLeft, *headerRight;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3, *Button4, *Button9 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button9 = nullptr;   // lines and scanning
+    QPushButton *saveButton, *closeButton;
     QLineEdit *Edit1 = nullptr;
     QTableView *DBGridEh1 = nullptr;
     QLabel *DBGridEh1Footer = nullptr;
