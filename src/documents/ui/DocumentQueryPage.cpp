@@ -53,13 +53,15 @@ DocumentQueryPage::DocumentQueryPage(Database &db, Description description, QWid
     : QWidget(parent), db_(db), description_(std::move(description))
 {
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    dp2 = controls::datePicker(this, QStringLiteral("dp2"));
-    dp3 = controls::datePicker(this, QStringLiteral("dp3"));
-    bar->addWidget(new QLabel(QStringLiteral("开始日期"), this));
-    bar->addWidget(dp2);
-    bar->addWidget(new QLabel(QStringLiteral("结束日期"), this));
-    bar->addWidget(dp3);
+    auto *bar = bar_ = new QHBoxLayout;
+    if (description_.dated) {
+        dp2 = controls::datePicker(this, QStringLiteral("dp2"));
+        dp3 = controls::datePicker(this, QStringLiteral("dp3"));
+        bar->addWidget(new QLabel(QStringLiteral("开始日期"), this));
+        bar->addWidget(dp2);
+        bar->addWidget(new QLabel(QStringLiteral("结束日期"), this));
+        bar->addWidget(dp3);
+    }
     if (hasViews()) {
         rb1 = radio(this, QStringLiteral("rb1"), QStringLiteral("单据表"));
         rb2 = radio(this, QStringLiteral("rb2"), QStringLiteral("明细表"));
@@ -89,8 +91,8 @@ DocumentQueryPage::DocumentQueryPage(Database &db, Description description, QWid
     ADOQuery4 = new RecordList(db_, description_.documentsTable, this);
     std::vector<RecordList *> lists{ADOQuery4};
     if (description_.documentLines) {
-        DBGridEh5 = named<QTableView>(this, QStringLiteral("DBGridEh5"));
-        DBGridEh5Footer = footer(this, QStringLiteral("DBGridEh5Footer"));
+        DBGridEh5 = named<QTableView>(this, description_.documentLinesGridName);
+        DBGridEh5Footer = footer(this, description_.documentLinesGridName + QStringLiteral("Footer"));
         auto *split = new QSplitter(Qt::Vertical, this);
         split->addWidget(box(split, description_.documentsTitle, DBGridEh4, DBGridEh4Footer));
         QWidget *lineArea = DBGridEh5;
@@ -157,8 +159,10 @@ DocumentQueryPage::DocumentQueryPage(Database &db, Description description, QWid
 
 void DocumentQueryPage::reset()
 {
-    dp2->setDate(QDate::currentDate().addMonths(-description_.monthsBack));
-    dp3->setDate(QDate::currentDate());
+    if (dp2) {
+        dp2->setDate(QDate::currentDate().addMonths(-description_.monthsBack));
+        dp3->setDate(QDate::currentDate());
+    }
     if (hasViews()) {
         CheckBox1->setChecked(false);
         ComboBox4->setEditText(QString());
@@ -180,6 +184,12 @@ void DocumentQueryPage::reset()
     if (StringGrid3) StringGrid3->setGrid(SizeColourGrid());
 }
 
+void DocumentQueryPage::addFilter(QWidget *field)
+{
+    field->setParent(this);
+    bar_->insertWidget(bar_->indexOf(Button5), field);
+}
+
 QPushButton *DocumentQueryPage::addDocumentButton(const QString &objectName, const QString &caption)
 {
     QPushButton *b = controls::button(documentButtons_, objectName, caption);
@@ -195,6 +205,7 @@ QString DocumentQueryPage::currentDocumentNumber() const
 
 DocumentQueryPage::Period DocumentQueryPage::period() const
 {
+    if (!dp2) return {};
     Period p{dp2->date(), dp3->date(), std::nullopt};
     if (hasViews() && CheckBox1->isChecked() && !rb1->isChecked()) p.articleName = ComboBox4->currentText().trimmed();
     return p;
@@ -236,7 +247,7 @@ void DocumentQueryPage::showSums(RecordList &list, QLabel *label, const QStringL
 
 void DocumentQueryPage::Button5Click()
 {
-    if (dp2->date() > dp3->date()) {
+    if (dp2 && dp2->date() > dp3->date()) {
         messages().information(QStringLiteral("开始日期不能晚于结束日期"));
         return;
     }

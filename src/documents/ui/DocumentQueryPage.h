@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QModelIndex;
@@ -62,11 +63,14 @@ public:
         QString countText;
         // The size-by-colour breakdown of the current line of a document (StringGrid3).
         std::function<SizeColourGrid(Database &db, const RecordList &line)> breakdown;
+        // Without a period the documents are chosen by the owner's filters alone.
+        bool dated = true;
         // 开始日期 this many months before today (0: today).
         int monthsBack = 0;
-        // The names of 查询 and of the documents' grid (its footer: the name + "Footer").
+        // The names of 查询 and of the grids (a grid's footer: its name + "Footer").
         QString queryButtonName = QStringLiteral("Button5");
         QString documentsGridName = QStringLiteral("DBGridEh4");
+        QString documentLinesGridName = QStringLiteral("DBGridEh5");
     };
 
     DocumentQueryPage(Database &db, Description description, QWidget *parent = nullptr);
@@ -75,13 +79,16 @@ public:
     // no name filter, empty lists.
     void reset();
 
+    // A field of the owner that chooses the documents, before 查询; the kind's
+    // statement reads it.
+    void addFilter(QWidget *field);
     // A button of the owner acting on the current document (shown with 单据表).
     QPushButton *addDocumentButton(const QString &objectName, const QString &caption);
     // The number of the current document ("" when there is none).
     QString currentDocumentNumber() const;
 
-    RecordList &documentsList() const { return *ADOQuery4; }     // DBGridEh4
-    RecordList &documentLinesList() const { return *ADOQuery5; } // DBGridEh5
+    RecordList &documentsList() const { return *ADOQuery4; }
+    RecordList &documentLinesList() const { return *ADOQuery5; }
     RecordList &linesList() const { return *ADOQuery3; }         // DBGridEh3
     RecordList &summaryList() const { return *ADOQuery2; }       // DBGridEh2
 
@@ -104,7 +111,8 @@ private:
 
     Database &db_;
     Description description_;
-    QDateEdit *dp2, *dp3;
+    QDateEdit *dp2 = nullptr, *dp3 = nullptr;
+    QHBoxLayout *bar_;
     QRadioButton *rb1 = nullptr, *rb2 = nullptr, *rb3 = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QComboBox *ComboBox4 = nullptr;
