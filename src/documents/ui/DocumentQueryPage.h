@@ -88,7 +88,7 @@ public:
     QString currentDocumentNumber() const;
 
     RecordList &documentsList() const { return *ADOQuery4; }
-    RecordList &documentLinesList() const { return *ADOQuery5; }
+    RecordList &documentLinesList() const { return *ADOQuery5; }   // where the kind has them
     RecordList &linesList() const { return *ADOQuery3; }         // DBGridEh3
     RecordList &summaryList() const { return *ADOQuery2; }       // DBGridEh2
 
