@@ -218,6 +218,15 @@ void storeUnexplainedOpeningBalances(Database &db)
     tx.commit();
 }
 
+ListStatement documents(Side side, const QDate &from, const QDate &to)
+{
+    return {QStringLiteral("收付款单"),
+            QStringLiteral("select * from 收付款单 where 单据类型=:类型 and 日期 between :起 and :止 "
+                           "order by 日期 desc, 单据编号 desc"),
+            {{QStringLiteral("类型"), info(side).documentType}, {QStringLiteral("起"), from}, {QStringLiteral("止"), to}},
+            {QStringLiteral("金额")}};
+}
+
 QStringList partners(Database &db, Side side)
 {
     const SideInfo &i = info(side);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/ListStatement.h"
 #include "app/Money.h"
 #include "documents/DocumentNumbers.h"
 #include "documents/Posting.h"
@@ -78,6 +79,10 @@ void keepOpeningBalance(Database &db, Side side, const QVariant &key);
 // straight into the tables): the part of the stored balance that the stored
 // documents do not explain becomes the opening balance.
 void storeUnexplainedOpeningBalances(Database &db);
+
+// The side's documents of the days from..to (both included), the latest first,
+// their amounts summed.
+ListStatement documents(Side side, const QDate &from, const QDate &to);
 
 // Every partner's name of the side, in the order they were added.
 QStringList partners(Database &db, Side side);

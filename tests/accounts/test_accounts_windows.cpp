@@ -221,6 +221,64 @@ TEST_P(AccountsWindows, ACustomerPayingInFullEndsAtZero)
     openWindow(QStringLiteral("TFwanglai_duizhang"));
 }
 
+// A money document window lists the last month's documents of its kind as it
+// opens; Enter in a date field lists another period, a reversed one is refused;
+// closing asks only while an amount is typed.
+TEST_P(AccountsWindows, TheDocumentListShowsTheLastMonthAndClosingAsksOnlyForATypedAmount)
+{
+    addPartners(db(), QStringLiteral("1000"), QStringLiteral("500"));
+    pay(db(), Side::Supplier, today.addDays(-20), QStringLiteral("100"));
+    pay(db(), Side::Supplier, today.addDays(-40), QStringLiteral("50"));
+    pay(db(), Side::Customer, today.addDays(-3), QStringLiteral("70"));
+    pay(db(), Side::Customer, today.addDays(-45), QStringLiteral("30"));
+    struct Case {
+        const char *window;
+        QString lastMonth, twoMonths;   // DBGridEh1Footer
+    };
+    const std::vector<Case> cases = {
+        {"TFfukuan_dan", QStringLiteral("金额合计：100"), QStringLiteral("金额合计：150")},
+        {"TFshoukuan_dan", QStringLiteral("金额合计：70"), QStringLiteral("金额合计：100")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        h.msgs.clear();
+        h.modal.on(QString::fromLatin1(c.window), [&](QDialog &w) {
+            auto *footer = child<QLabel>(&w, QStringLiteral("DBGridEh1Footer"));
+            auto *from = child<QDateEdit>(&w, QStringLiteral("dp2"));
+            auto *to = child<QDateEdit>(&w, QStringLiteral("dp3"));
+            ASSERT_TRUE(footer && from && to);
+            EXPECT_EQ(footer->text(), c.lastMonth);
+            auto &list = static_cast<MoneyDocumentWindow &>(w).documentList();
+            list.fetchAll();
+            EXPECT_EQ(list.rowCount(), 1);
+
+            from->setDate(today.addMonths(-2));
+            ASSERT_TRUE(focusOn(to));
+            QTest::keyClick(to, Qt::Key_Return);
+            EXPECT_EQ(footer->text(), c.twoMonths);
+            from->setDate(today.addDays(1));
+            QTest::keyClick(to, Qt::Key_Return);
+            EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("开始日期不能晚于结束日期")});
+            EXPECT_EQ(footer->text(), c.twoMonths);
+            EXPECT_TRUE(w.isVisible());
+
+            // An amount typed: closing asks, and "no" keeps the window.
+            child<QLineEdit>(&w, QStringLiteral("Edit1"))->setText(QStringLiteral("10"));
+            h.msgs.answers = {false};
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_EQ(h.msgs.questions.size(), 1);
+            EXPECT_TRUE(w.isVisible());
+            child<QLineEdit>(&w, QStringLiteral("Edit1"))->clear();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_EQ(h.msgs.questions.size(), 1);
+            EXPECT_FALSE(w.isVisible());
+        });
+        openWindow(QString::fromLatin1(c.window));
+        EXPECT_TRUE(h.modal.opened.contains(QString::fromLatin1(c.window)));
+    }
+    EXPECT_EQ(count(db(), QStringLiteral("select count(*) from 收付款单")), 4);
+}
+
 // The partner lists: a new partner's typed balance is its opening balance; a
 // rename reaches the payments and wholesales; a partner its payments name stays.
 TEST_P(AccountsWindows, PartnerListsKeepOpeningBalancesRenamesAndUsedPartners)

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -278,6 +279,51 @@ TEST_P(StockOutWindows, AScanFarDownALargeCountOpensTheGridAtItsLine)
         EXPECT_TRUE(h.msgs.all.isEmpty()) << h.msgs.all.join(u'\n').toStdString();
     });
     openWindow(QStringLiteral("TFkucun_pandian"));
+}
+
+// The saved counts' page: Enter in its filter lists the counts of the state ticked
+// or all of them, says how many, and sums the current count's lines below.
+TEST_P(StockOutWindows, TheCountsPageListsByStateOnEnterAndSumsTheCurrentCountsLines)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam());
+    Database &db = shop.db();
+    GoodsShop g(db);
+    asAdmin();
+    Harness h;
+    h.modal.on(QStringLiteral("TFkucun_pandian"), [&](QDialog &w) {
+        auto &count_ = static_cast<TFkucun_pandian &>(w);
+        child<QComboBox>(&w, QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("总仓"));
+        ASSERT_TRUE(click(&w, QStringLiteral("Button1")));
+        ASSERT_TRUE(click(&w, QStringLiteral("Button2")));
+        ASSERT_EQ(h.msgs.infos, QStringList{QStringLiteral("插入完毕")});
+
+        child<QTabWidget>(&w, QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        auto *byState = child<QCheckBox>(&w, QStringLiteral("CheckBox1"));
+        auto *counts = child<QLabel>(&w, QStringLiteral("DBGridEh2Footer"));
+        auto *sums = child<QLabel>(&w, QStringLiteral("DBGridEh3Footer"));
+        ASSERT_TRUE(byState && counts && sums);
+        ASSERT_TRUE(focusOn(byState));
+        QTest::keyClick(byState, Qt::Key_Return);
+        EXPECT_EQ(counts->text(), QStringLiteral("共1张盘点单"));
+        EXPECT_EQ(count_.countLineList().rowCount(), 3);
+        const auto total = [&](const char *column) {
+            return money(db, QStringLiteral("select sum(%1) from 库存盘点明细表").arg(QString::fromUtf8(column))).toString();
+        };
+        EXPECT_EQ(sums->text(), QStringLiteral("账面数合计：%1    实盘数合计：%2    差异数合计：%3")
+                                    .arg(total("账面数"), total("实盘数"), total("差异数")));
+
+        byState->setChecked(true);
+        child<QComboBox>(&w, QStringLiteral("ComboBox2"))->setEditText(stockcount::approved());
+        QTest::keyClick(byState, Qt::Key_Return);
+        EXPECT_EQ(counts->text(), QStringLiteral("共0张盘点单"));
+        EXPECT_EQ(count_.countLineList().rowCount(), 0);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(h.msgs.infos, QStringList{QStringLiteral("插入完毕")});
+        EXPECT_TRUE(h.msgs.errors.isEmpty()) << h.msgs.errors.join(u'\n').toStdString();
+    });
+    openWindow(QStringLiteral("TFkucun_pandian"));
+    EXPECT_EQ(h.modal.opened, QStringList{QStringLiteral("TFkucun_pandian")});
 }
 
 // The return and the count alike: Escape with lines asks and keeps them on 取消;

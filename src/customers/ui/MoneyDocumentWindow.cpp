@@ -1,120 +1,79 @@
 #include "customers/ui/MoneyDocumentWindow.h"
 
 #include "app/Udm.h"
-#include "documents/Posting.h"
-#include "ui/EntryKeys.h"
-#include "ui/Controls.h"
+#include "documents/ui/DocumentQueryPage.h"
 #include "ui/Guard.h"
-#include "ui/Messages.h"
-#include "ui/RecordList.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
-#include <QTableView>
-#include <QVBoxLayout>
 
-using controls::button;
-using controls::named;
+namespace {
+
+bool paysSupplier(accounts::Side side) { return side == accounts::Side::Supplier; }
+
+DocumentWindow::Description description(accounts::Side side, const QString &className, const QString &caption)
+{
+    DocumentWindow::Description d;
+    d.className = className;
+    d.title = caption;
+    d.entryCaption = caption;
+    d.queryCaption = QStringLiteral("%1查询").arg(accounts::info(side).documentType);
+    d.queryBelow = true;
+    d.dateCaption = QStringLiteral("日期");
+    d.saveName = QStringLiteral("Button1");
+    d.closeName = QStringLiteral("Button2");
+    d.refusalIsError = true;
+    d.width = 820;
+    d.height = 600;
+    return d;
+}
+
+DocumentQueryPage::Description queries(accounts::Side side)
+{
+    DocumentQueryPage::Description d;
+    d.documentsTable = QStringLiteral("收付款单");
+    d.documentColumns = QStringList{QStringLiteral("单据编号"), QStringLiteral("日期"), QStringLiteral("往来单位"),
+                                    QStringLiteral("金额"), QStringLiteral("付款方式"), QStringLiteral("经手员工"),
+                                    QStringLiteral("备注"), QStringLiteral("操作员")};
+    d.titles = {{QStringLiteral("往来单位"), paysSupplier(side) ? QStringLiteral("供货商") : QStringLiteral("客户名称")}};
+    if (!paysSupplier(side)) d.titles.insert(QStringLiteral("付款方式"), QStringLiteral("收款方式"));
+    d.documents = [side](const DocumentQueryPage::Period &p) { return accounts::documents(side, p.from, p.to); };
+    d.monthsBack = 1;
+    d.queryButtonName = QStringLiteral("Button3");
+    d.documentsGridName = QStringLiteral("DBGridEh1");
+    return d;
+}
+
+} // namespace
 
 MoneyDocumentWindow::MoneyDocumentWindow(accounts::Side side, const QString &className, const QString &caption,
                                          QWidget *parent)
-    : QDialog(parent), side_(side)
+    : DocumentWindow(description(side, className, caption), parent), side_(side)
 {
-    const accounts::SideInfo &i = accounts::info(side);
-    const bool supplier = side == accounts::Side::Supplier;
-    setObjectName(className);
-    setWindowTitle(caption);
-    auto *outer = new QVBoxLayout(this);
-
-    const auto [head, f1, f2] = controls::documentHeader(this);
-    dp1 = controls::datePicker(head, QStringLiteral("dp1"));
-    ComboBox1 = named<QComboBox>(head, QStringLiteral("ComboBox1"));
+    const bool supplier = paysSupplier(side);
+    ComboBox1 = comboField(headerLeft, QStringLiteral("ComboBox1"), supplier ? QStringLiteral("供货商") : QStringLiteral("客户名称"),
+                           false);
     ComboBox1->setMinimumWidth(180);
-    Edit5 = named<QLineEdit>(head, QStringLiteral("Edit5"));
+    Edit5 = textField(headerLeft, QStringLiteral("Edit5"), supplier ? QStringLiteral("当前应付") : QStringLiteral("当前应收"));
     Edit5->setReadOnly(true);
-    Edit1 = named<QLineEdit>(head, QStringLiteral("Edit1"));
-    f1->addRow(QStringLiteral("日期"), dp1);
-    f1->addRow(supplier ? QStringLiteral("供货商") : QStringLiteral("客户名称"), ComboBox1);
-    f1->addRow(supplier ? QStringLiteral("当前应付") : QStringLiteral("当前应收"), Edit5);
-    f1->addRow(i.amountLabel, Edit1);
-    ComboBox2 = named<QComboBox>(head, QStringLiteral("ComboBox2"));
-    ComboBox2->setEditable(true);
+    Edit1 = textField(headerLeft, QStringLiteral("Edit1"), accounts::info(side).amountLabel);
+    ComboBox2 = comboField(headerRight, QStringLiteral("ComboBox2"), supplier ? QStringLiteral("付款方式") : QStringLiteral("收款方式"),
+                           true);
     ComboBox2->addItems({QStringLiteral("现金"), QStringLiteral("银行转账"), QStringLiteral("支票"), QStringLiteral("微信"),
                          QStringLiteral("支付宝")});
-    ComboBox3 = named<QComboBox>(head, QStringLiteral("ComboBox3"));
-    ComboBox3->setEditable(true);
-    Edit4 = named<QLineEdit>(head, QStringLiteral("Edit4"));
-    f2->addRow(supplier ? QStringLiteral("付款方式") : QStringLiteral("收款方式"), ComboBox2);
-    f2->addRow(QStringLiteral("经手员工"), ComboBox3);
-    f2->addRow(QStringLiteral("备注"), Edit4);
-    outer->addWidget(head);
-    auto *ops = new QHBoxLayout;
-    Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("保存"));
-    Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("关闭"));
-    ops->addStretch(1);
-    ops->addWidget(Button1);
-    ops->addWidget(Button2);
-    outer->addLayout(ops);
-
-    auto *query = new QGroupBox(QStringLiteral("%1查询").arg(i.documentType), this);
-    auto *qv = new QVBoxLayout(query);
-    auto *bar = new QHBoxLayout;
-    dp2 = named<QDateEdit>(query, QStringLiteral("dp2"));
-    dp3 = named<QDateEdit>(query, QStringLiteral("dp3"));
-    for (QDateEdit *d : {dp2, dp3}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    Button3 = button(query, QStringLiteral("Button3"), QStringLiteral("查询"));
-    bar->addWidget(new QLabel(QStringLiteral("开始日期"), query));
-    bar->addWidget(dp2);
-    bar->addWidget(new QLabel(QStringLiteral("结束日期"), query));
-    bar->addWidget(dp3);
-    bar->addWidget(Button3);
-    bar->addStretch(1);
-    qv->addLayout(bar);
-    DBGridEh1 = named<QTableView>(query, QStringLiteral("DBGridEh1"));
-    qv->addWidget(DBGridEh1, 1);
-    DBGridEh1Footer = named<QLabel>(query, QStringLiteral("DBGridEh1Footer"));
-    qv->addWidget(DBGridEh1Footer);
-    outer->addWidget(query, 1);
-
-    ADOQuery1 = new RecordList(DM->ADOConnection1, QStringLiteral("收付款单"), this);
-    ADOQuery1->setOrder({QStringLiteral("日期 desc"), QStringLiteral("单据编号 desc")});
-    ADOQuery1->attach(DBGridEh1, {QStringLiteral("单据编号"), QStringLiteral("日期"), QStringLiteral("往来单位"),
-                                  QStringLiteral("金额"), QStringLiteral("付款方式"), QStringLiteral("经手员工"),
-                                  QStringLiteral("备注"), QStringLiteral("操作员")});
-    ADOQuery1->setTitle(QStringLiteral("往来单位"), supplier ? QStringLiteral("供货商") : QStringLiteral("客户名称"));
-    if (!supplier) ADOQuery1->setTitle(QStringLiteral("付款方式"), QStringLiteral("收款方式"));
-
-    connect(Button1, &QPushButton::clicked, this, &MoneyDocumentWindow::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &MoneyDocumentWindow::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &MoneyDocumentWindow::Button3Click);
+    ComboBox3 = comboField(headerRight, QStringLiteral("ComboBox3"), QStringLiteral("经手员工"), true);
+    Edit4 = textField(headerRight, QStringLiteral("Edit4"), QStringLiteral("备注"));
+    setQueryPage(new DocumentQueryPage(DM->ADOConnection1, queries(side), PageControl1));
+    enterWalks({Edit1, ComboBox2, ComboBox3, Edit4});
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { ComboBox1Change(); });
-    // Enter moves through the document's fields to 保存, which Enter then presses.
-    entrykeys::enterMovesOn(this, {Edit1, ComboBox2, ComboBox3, Edit4}, Button1);
-    resize(820, 600);
 }
 
-void MoneyDocumentWindow::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous()) FormShow();
-    QDialog::showEvent(event);
-}
+RecordList &MoneyDocumentWindow::documentList() { return queryPage()->documentsList(); }
 
 void MoneyDocumentWindow::FormShow()
 {
-    const QDate today = QDate::currentDate();
-    dp1->setDate(today);
-    dp2->setDate(today.addMonths(-1));
-    dp3->setDate(today);
+    DocumentWindow::FormShow();
     Edit1->clear();
     Edit4->clear();
     ComboBox2->setCurrentIndex(0);
@@ -126,7 +85,8 @@ void MoneyDocumentWindow::FormShow()
         ComboBox1->setCurrentIndex(ComboBox1->findText(chosen));
     });
     ComboBox1Change();
-    Button3Click();
+    // The documents of the last month are listed at once.
+    queryPage()->Button5Click();
     Edit1->setFocus();
 }
 
@@ -140,52 +100,36 @@ void MoneyDocumentWindow::ComboBox1Change()
     });
 }
 
-void MoneyDocumentWindow::Button1Click()
+QString MoneyDocumentWindow::postDocument()
+{
+    const accounts::MoneyDocument d{dp1->date(), ComboBox1->currentText(), Edit1->text(), ComboBox2->currentText(),
+                                    ComboBox3->currentText(), Edit4->text()};
+    const accounts::Posted p = accounts::post(DM->ADOConnection1, side_, d, PostingContext::fromSession());
+    partner_ = d.partner.trimmed();
+    balance_ = p.balance;
+    return p.number.number;
+}
+
+QString MoneyDocumentWindow::doneText(const QString &number) const
 {
     const accounts::SideInfo &i = accounts::info(side_);
-    accounts::MoneyDocument d{dp1->date(), ComboBox1->currentText(), Edit1->text(), ComboBox2->currentText(),
-                              ComboBox3->currentText(), Edit4->text()};
-    std::optional<accounts::Posted> posted;
-    guarded([&] {
-        try {
-            posted = accounts::post(DM->ADOConnection1, side_, d, PostingContext::fromSession());
-        } catch (const InputError &e) {
-            messages().error(e.text());
-        }
-    });
-    if (!posted) return;
     QString text = QStringLiteral("%1完毕，单号：%2。%3“%4”现在的%5余额为 %6")
-                       .arg(i.documentType, posted->number.number, i.partnerWord, d.partner.trimmed(), i.balanceWord,
-                            posted->balance.toString());
-    if (posted->balance < Money())
-        text += side_ == accounts::Side::Supplier
-                    ? QStringLiteral("，即我方已预付 %1。").arg((-posted->balance).toString())
-                    : QStringLiteral("，即客户已预付 %1。").arg((-posted->balance).toString());
+                       .arg(i.documentType, number, i.partnerWord, partner_, i.balanceWord, balance_.toString());
+    if (balance_ < Money())
+        text += paysSupplier(side_) ? QStringLiteral("，即我方已预付 %1。").arg((-balance_).toString())
+                                    : QStringLiteral("，即客户已预付 %1。").arg((-balance_).toString());
     else
         text += QStringLiteral("。");
-    messages().information(text);
+    return text;
+}
+
+void MoneyDocumentWindow::posted(const QString &)
+{
     Edit1->clear();
     Edit4->clear();
     ComboBox1Change();
-    Button3Click();
+    queryPage()->Button5Click();
     Edit1->setFocus();
 }
 
-void MoneyDocumentWindow::Button2Click() { reject(); }
-
-void MoneyDocumentWindow::reject()
-{
-    if (entrykeys::mayClose(!Edit1->text().trimmed().isEmpty())) QDialog::reject();
-}
-
-void MoneyDocumentWindow::Button3Click()
-{
-    guarded([&] {
-        ADOQuery1->load(QStringLiteral("select * from 收付款单 where 单据类型=:类型 and 日期 between :起 and :止"),
-                        {{QStringLiteral("类型"), accounts::info(side_).documentType},
-                         {QStringLiteral("起"), dp2->date()},
-                         {QStringLiteral("止"), dp3->date()}});
-        const std::vector<Money> sums = ADOQuery1->sums({QStringLiteral("金额")});
-        DBGridEh1Footer->setText(QStringLiteral("金额合计：%1").arg(sums.front().toString()));
-    });
-}
+bool MoneyDocumentWindow::hasUnsavedLines() const { return !Edit1->text().trimmed().isEmpty(); }

@@ -20,15 +20,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -40,92 +35,51 @@ Database &mainDb() { return DM->ADOConnection1; }
 Database &tempDb() { return DM->ADOtemp; }
 StockInEntry entry() { return StockInEntry(mainDb(), tempDb()); }
 
-QComboBox *combo(QWidget *parent, const QString &name, bool editable)
+DocumentWindow::Description description()
 {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(editable);
-    c->setMinimumWidth(140);
-    return c;
-}
-
-QLineEdit *edit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
+    DocumentWindow::Description d;
+    d.className = QStringLiteral("TFcaigou_jinhuo");
+    d.title = QStringLiteral("采购进货");
+    d.entryCaption = QStringLiteral("采购入库");
+    d.queryCaption = QStringLiteral("采购单查询");
+    d.done = QStringLiteral("入库完毕");
+    d.failed = QStringLiteral("入库失败，错误提示");
+    d.width = 1180;
+    d.height = 700;
+    return d;
 }
 
 } // namespace
 
-TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
+TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : DocumentWindow(description(), parent)
 {
-    setObjectName(QStringLiteral("TFcaigou_jinhuo"));
-    setWindowTitle(QStringLiteral("采购进货"));
-    auto *outer = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    outer->addWidget(PageControl1);
+    ComboBox1 = comboField(headerLeft, QStringLiteral("ComboBox1"), QStringLiteral("库房名称"), true);
+    ComboBox2 = comboField(headerLeft, QStringLiteral("ComboBox2"), QStringLiteral("供货商"), false);
+    Edit2 = textField(headerRight, QStringLiteral("Edit2"), QStringLiteral("应付货款"));
+    Edit3 = textField(headerRight, QStringLiteral("Edit3"), QStringLiteral("实付货款"));
+    ComboBox3 = comboField(headerRight, QStringLiteral("ComboBox3"), QStringLiteral("经手员工"), true);
+    Edit4 = textField(headerRight, QStringLiteral("Edit4"), QStringLiteral("货单备注"));
+    Button7 = addButton(QStringLiteral("Button7"), QStringLiteral("商品资料编辑"));
+    Button10 = addButton(QStringLiteral("Button10"), QStringLiteral("打印标签"));
 
-    // ---- entry page
-    auto *entryPage = new QWidget(PageControl1);
-    entryPage->setObjectName(QStringLiteral("TabSheet1"));
-    auto *ev = new QVBoxLayout(entryPage);
-    auto *head = new QHBoxLayout;
-    dp1 = controls::datePicker(entryPage, QStringLiteral("dp1"));
-    ComboBox1 = combo(entryPage, QStringLiteral("ComboBox1"), true);
-    ComboBox2 = combo(entryPage, QStringLiteral("ComboBox2"), false);
-    Button7 = stockinui::button(entryPage, QStringLiteral("Button7"), QStringLiteral("商品资料编辑"));
-    head->addWidget(new QLabel(QStringLiteral("填表日期"), entryPage));
-    head->addWidget(dp1);
-    head->addWidget(new QLabel(QStringLiteral("库房名称"), entryPage));
-    head->addWidget(ComboBox1);
-    head->addWidget(new QLabel(QStringLiteral("供货商"), entryPage));
-    head->addWidget(ComboBox2);
-    head->addWidget(Button7);
-    head->addStretch(1);
-    ev->addLayout(head);
-
-    PageControl2 = new QTabWidget(entryPage);
+    PageControl2 = new QTabWidget(PageControl1);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     // 常规方式入库
-    auto *grid = new QWidget(PageControl2);
+    const stockinui::ArticleLinesArea lines = stockinui::articleLinesArea(PageControl2, QStringLiteral("StringGrid1"));
+    QWidget *grid = lines.area;
     grid->setObjectName(QStringLiteral("TabSheet3"));
-    auto *gv = new QVBoxLayout(grid);
-    auto *gops = new QHBoxLayout;
-    Button1 = stockinui::button(grid, QStringLiteral("Button1"), QStringLiteral("添加产品"));
-    Button2 = stockinui::button(grid, QStringLiteral("Button2"), QStringLiteral("删除产品"));
-    gops->addWidget(Button1);
-    gops->addWidget(Button2);
-    gops->addStretch(1);
-    gv->addLayout(gops);
-    auto *split = new QSplitter(Qt::Horizontal, grid);
-    DBGridEh1 = new QTableView(split);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    StringGrid1 = new SizeColourGridView(split);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setReadOnly(true);
-    split->addWidget(DBGridEh1);
-    split->addWidget(StringGrid1);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    gv->addWidget(split, 1);
-    Footer1 = new QLabel(grid);
-    Footer1->setObjectName(QStringLiteral("Footer1"));
-    gv->addWidget(Footer1);
+    Button1 = lines.add;
+    Button2 = lines.remove;
+    DBGridEh1 = lines.lines;
+    StringGrid1 = lines.breakdown;
+    Footer1 = lines.footer;
     PageControl2->addTab(grid, QStringLiteral("常规方式入库"));
     // 扫码方式入库
     auto *scan = new QWidget(PageControl2);
     scan->setObjectName(QStringLiteral("TabSheet4"));
     auto *sv = new QVBoxLayout(scan);
-    auto *sops = new QHBoxLayout;
-    sops->addWidget(new QLabel(QStringLiteral("请刷条形码"), scan));
-    Edit1 = edit(scan, QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(220);
-    sops->addWidget(Edit1);
-    Button9 = stockinui::button(scan, QStringLiteral("Button9"), QStringLiteral("确定"));
+    QHBoxLayout *sops = scanRow(scan);
     Button8 = stockinui::button(scan, QStringLiteral("Button8"), QStringLiteral("删除产品"));
-    sops->addWidget(Button9);
     sops->addWidget(Button8);
     sops->addStretch(1);
     sv->addLayout(sops);
@@ -136,39 +90,13 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
     Footer6->setObjectName(QStringLiteral("Footer6"));
     sv->addWidget(Footer6);
     PageControl2->addTab(scan, QStringLiteral("扫码方式入库"));
-    ev->addWidget(PageControl2, 1);
-
-    auto *money = new QGridLayout;
-    Edit2 = edit(entryPage, QStringLiteral("Edit2"));
-    Edit3 = edit(entryPage, QStringLiteral("Edit3"));
-    ComboBox3 = combo(entryPage, QStringLiteral("ComboBox3"), true);
-    Edit4 = edit(entryPage, QStringLiteral("Edit4"));
-    money->addWidget(new QLabel(QStringLiteral("应付货款"), entryPage), 0, 0);
-    money->addWidget(Edit2, 0, 1);
-    money->addWidget(new QLabel(QStringLiteral("实付货款"), entryPage), 0, 2);
-    money->addWidget(Edit3, 0, 3);
-    money->addWidget(new QLabel(QStringLiteral("经手员工"), entryPage), 0, 4);
-    money->addWidget(ComboBox3, 0, 5);
-    money->addWidget(new QLabel(QStringLiteral("货单备注"), entryPage), 1, 0);
-    money->addWidget(Edit4, 1, 1, 1, 5);
-    auto *bops = new QHBoxLayout;
-    Button10 = stockinui::button(entryPage, QStringLiteral("Button10"), QStringLiteral("打印标签"));
-    Button3 = stockinui::button(entryPage, QStringLiteral("Button3"), QStringLiteral("保存"));
-    Button4 = stockinui::button(entryPage, QStringLiteral("Button4"), QStringLiteral("关闭"));
-    bops->addStretch(1);
-    bops->addWidget(Button10);
-    bops->addWidget(Button3);
-    bops->addWidget(Button4);
-    money->addLayout(bops, 2, 0, 1, 6);
-    ev->addLayout(money);
-    PageControl1->addTab(entryPage, QStringLiteral("采购入库"));
+    setLineArea(PageControl2);
 
     // ---- the query page: past receipts, their lines and breakdowns, 修改 opens the
     // receipt edit, and a posted receipt's labels can be printed again.
     queryPage_ = new PurchaseQueryPage(mainDb(), {purchasequery::receiptKind(), true, true}, PageControl1);
-    queryPage_->setObjectName(QStringLiteral("TabSheet2"));
     Button11 = queryPage_->addDocumentButton(QStringLiteral("Button11"), QStringLiteral("打印标签"));
-    PageControl1->addTab(queryPage_, QStringLiteral("采购单查询"));
+    setQueryPage(queryPage_);
     connect(queryPage_, &PurchaseQueryPage::editRequested, this, &TFcaigou_jinhuo::editReceipt);
     connect(Button11, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button11Click);
 
@@ -189,7 +117,7 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
 
     // A price typed into an article line is carried, in the line's own
     // transaction, to the size lines that line was built from (and no others).
-    ADOQuery1_->setRowHook([this](Database &, const RecordList::RowChange &c) {
+    ADOQuery1_->setRowHook([](Database &, const RecordList::RowChange &c) {
         if (c.kind != RecordList::RowChange::Kind::Update || !c.changed(QStringLiteral("进货单价"))) return;
         try {
             entry().setArticlePrice(c.key.toLongLong(), c.after.value(QStringLiteral("进货单价")),
@@ -220,58 +148,34 @@ TFcaigou_jinhuo::TFcaigou_jinhuo(QWidget *parent) : QDialog(parent)
         });
     });
     // A cell still being typed is stored as soon as the user leaves the grid.
-    entrykeys::commitWhenLeaving(DBGridEh1, [this] { savePendingEdits(); });
-    entrykeys::commitWhenLeaving(DBGridEh6, [this] { savePendingEdits(); });
+    entrykeys::commitWhenLeaving(DBGridEh1, [this] { commitPendingEdits(); });
+    entrykeys::commitWhenLeaving(DBGridEh6, [this] { commitPendingEdits(); });
 
     // Without the right 进货价查看 the article lines show no prices (after every load).
     connect(ADOQuery1_, &QAbstractItemModel::modelReset, this, &TFcaigou_jinhuo::applyPriceRight);
 
     connect(Button1, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button7, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button9Click);
     connect(Button10, &QPushButton::clicked, this, &TFcaigou_jinhuo::Button10Click);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFcaigou_jinhuo::Button9Click);
-    entrykeys::enterMovesOn(this, {Edit2, Edit3, ComboBox3, Edit4}, Button3);
+    enterWalks({Edit2, Edit3, ComboBox3, Edit4});
     connect(DBGridEh1, &QTableView::clicked, this, &TFcaigou_jinhuo::DBGridEh1CellClick);
     connect(PageControl2, &QTabWidget::currentChanged, this, &TFcaigou_jinhuo::PageControl2Change);
-    resize(1180, 700);
 }
 
-void TFcaigou_jinhuo::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
-void TFcaigou_jinhuo::keyPressEvent(QKeyEvent *event)
-{
-    // Enter belongs to the field or grid that has it (scan, amounts, cell edits);
-    // it never closes the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        savePendingEdits();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TFcaigou_jinhuo::reject()
+bool TFcaigou_jinhuo::hasUnsavedLines() const
 {
     bool unsaved = true;
     guarded([&] { unsaved = entry().hasLines(); });
-    if (entrykeys::mayClose(unsaved)) QDialog::reject();
+    return unsaved;
 }
 
 bool TFcaigou_jinhuo::onScanPage() const { return PageControl2->currentIndex() == 1; }
 
 void TFcaigou_jinhuo::FormShow()
 {
-    const QDate today = QDate::currentDate();
-    dp1->setDate(today);
-    PageControl1->setCurrentIndex(0);
+    DocumentWindow::FormShow();
     {
         const QSignalBlocker block(PageControl2);
         PageControl2->setCurrentIndex(0);
@@ -296,7 +200,6 @@ void TFcaigou_jinhuo::FormShow()
     });
     Edit4->clear();
     StringGrid1->setGrid(SizeColourGrid());
-    queryPage_->reset();
 }
 
 void TFcaigou_jinhuo::applyPriceRight()
@@ -307,27 +210,13 @@ void TFcaigou_jinhuo::applyPriceRight()
     }
 }
 
-namespace {
-
-// The footer of a line list: its sums over every line, computed by the database.
-void showSums(QLabel *footer, RecordList &list, bool withAmount)
-{
-    guarded([&] {
-        const std::vector<Money> s = list.sums({QStringLiteral("数量"), QStringLiteral("金额")});
-        footer->setText(withAmount ? QStringLiteral("合计  数量：%1  金额：%2").arg(s[0].toString(), s[1].toString())
-                                   : QStringLiteral("合计  数量：%1").arg(s[0].toString()));
-    });
-}
-
-} // namespace
-
 void TFcaigou_jinhuo::reloadArticleLines()
 {
     reloading_ = true;
     guarded([&] { stockinui::loadArticleLines(*ADOQuery1_, QString()); });
     reloading_ = false;
     DBGridEh1->resizeColumnsToContents();
-    showSums(Footer1, *ADOQuery1_, prices_);
+    stockinui::showLineSums(Footer1, *ADOQuery1_, prices_);
 }
 
 void TFcaigou_jinhuo::reloadSizeLines()
@@ -336,7 +225,7 @@ void TFcaigou_jinhuo::reloadSizeLines()
     guarded([&] { stockinui::loadSizeLines(*ADOQuery6_, QString()); });
     reloading_ = false;
     DBGridEh6->resizeColumnsToContents();
-    showSums(Footer6, *ADOQuery6_, true);
+    stockinui::showLineSums(Footer6, *ADOQuery6_, true);
 }
 
 void TFcaigou_jinhuo::setAmounts(bool fromSizeLines)
@@ -348,7 +237,7 @@ void TFcaigou_jinhuo::setAmounts(bool fromSizeLines)
     });
 }
 
-bool TFcaigou_jinhuo::savePendingEdits()
+bool TFcaigou_jinhuo::commitPendingEdits()
 {
     entrykeys::commitOpenEditor(DBGridEh1);
     entrykeys::commitOpenEditor(DBGridEh6);
@@ -362,7 +251,7 @@ bool TFcaigou_jinhuo::savePendingEdits()
 
 void TFcaigou_jinhuo::Button1Click()
 {
-    savePendingEdits();
+    commitPendingEdits();
     auto *picker = windowAs<TFruku>(QStringLiteral("TFruku"));
     if (!picker) return;
     picker->documentNumber.clear();
@@ -386,22 +275,12 @@ void TFcaigou_jinhuo::DBGridEh1CellClick(const QModelIndex &index)
 {
     if (!index.isValid()) return;
     ADOQuery1_->setCurrentRow(index.row());
-    const qint64 article = ADOQuery1_->current(QStringLiteral("商品编码")).toLongLong();
-    const QString key = ADOQuery1_->current(QStringLiteral("临时码")).toString();
-    guarded([&] {
-        stockinui::showBreakdown(StringGrid1, mainDb(), tempDb(), article,
-                                 QStringLiteral("select 商品编码,尺码,颜色,sum(数量) as 数量 from 入库尺码临时表 "
-                                                "where 商品编码=:商品编码 and 临时码=:临时码 and ")
-                                     + StockInEntry::scope() + QStringLiteral(" group by 商品编码,尺码,颜色"),
-                                 {{QStringLiteral("商品编码"), QString::number(article)},
-                                  {QStringLiteral("临时码"), key},
-                                  {QStringLiteral("单据编号"), StockInEntry::documentParam(QString())}});
-    });
+    guarded([&] { stockinui::showLineBreakdown(StringGrid1, mainDb(), tempDb(), *ADOQuery1_, QString()); });
 }
 
 void TFcaigou_jinhuo::Button9Click()
 {
-    savePendingEdits();
+    commitPendingEdits();
     const QString code = Edit1->text();
     StockInEntry::Scan result = StockInEntry::Scan::NotFound;
     if (!guarded([&] { result = entry().scan(code); })) return;
@@ -428,20 +307,19 @@ void TFcaigou_jinhuo::Button8Click()
 void TFcaigou_jinhuo::PageControl2Change(int page)
 {
     if (page == 1) {
-        savePendingEdits();
+        commitPendingEdits();
         reloadSizeLines();
         Edit1->setFocus();
         return;
     }
-    savePendingEdits();
+    commitPendingEdits();
     guarded([&] { entry().rebuildArticleLines(); });
     reloadArticleLines();
     setAmounts(false);
 }
 
-void TFcaigou_jinhuo::Button3Click()
+QString TFcaigou_jinhuo::postDocument()
 {
-    if (!savePendingEdits()) return;
     ReceiptHeader h;
     h.date = dp1->date();
     h.warehouse = ComboBox1->currentText().trimmed();
@@ -450,26 +328,14 @@ void TFcaigou_jinhuo::Button3Click()
     h.paid = Edit3->text();
     h.employee = ComboBox3->currentText().trimmed();
     h.remark = Edit4->text();
-    try {
-        PurchaseReceipt(mainDb(), tempDb()).post(h, PostingContext::fromSession(), onScanPage());
-    } catch (const InputError &e) {
-        messages().information(e.text());
-        return;
-    } catch (const std::exception &e) {
-        // Nothing was stored and every line is still there: the user may try again.
-        messages().error(stockinui::failureText(QStringLiteral("入库失败，错误提示"), e));
-        reloadArticleLines();
-        return;
-    }
-    messages().information(QStringLiteral("入库完毕"));
-    accept();
+    return PurchaseReceipt(mainDb(), tempDb()).post(h, PostingContext::fromSession(), onScanPage()).number;
 }
 
 void TFcaigou_jinhuo::Button7Click() { openWindow(QStringLiteral("TFshangpin_list")); }
 
 void TFcaigou_jinhuo::Button10Click()
 {
-    savePendingEdits();
+    commitPendingEdits();
     StockInEntry::Labels labels;
     if (!guarded([&] { labels = entry().labels(); })) return;
     stockinui::printLabels(this, labels);

@@ -1,6 +1,7 @@
 #include "stock/ui/Ukucun_pandian.h"
 
 #include "app/Udm.h"
+#include "documents/ui/DocumentQueryPage.h"
 #include "stock/StockCount.h"
 #include "ui/Controls.h"
 #include "ui/EntryKeys.h"
@@ -12,14 +13,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -65,6 +64,48 @@ private:
     QString label_;
     QElapsedTimer since_;
 };
+
+const QStringList &lineColumns()
+{
+    static const QStringList columns = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("商品条码"),
+                                        QStringLiteral("尺码"), QStringLiteral("颜色"), QStringLiteral("货号"), QStringLiteral("单价"),
+                                        QStringLiteral("账面数"), QStringLiteral("实盘数"), QStringLiteral("差异数"), QStringLiteral("备注")};
+    return columns;
+}
+
+const QStringList &quantities()
+{
+    static const QStringList columns = {QStringLiteral("账面数"), QStringLiteral("实盘数"), QStringLiteral("差异数")};
+    return columns;
+}
+
+// The saved counts, all or of the state chosen (状态 ticked), and the lines of one.
+DocumentQueryPage::Description queries(QCheckBox *byState, QComboBox *state)
+{
+    DocumentQueryPage::Description d;
+    d.documentsTable = QStringLiteral("库存盘点总表");
+    d.linesTable = QStringLiteral("库存盘点明细表");
+    d.numberColumn = QStringLiteral("盘点编号");
+    d.documentColumns = QStringList{QStringLiteral("盘点时间"), QStringLiteral("盘点编号"), QStringLiteral("库房名称"),
+                                    QStringLiteral("盘点人"), QStringLiteral("盘点备注"), QStringLiteral("状态")};
+    d.lineColumns = lineColumns();
+    d.countText = QStringLiteral("共%1张盘点单");
+    d.dated = false;
+    d.queryButtonName = QStringLiteral("Button4");
+    d.documentsGridName = QStringLiteral("DBGridEh2");
+    d.documentLinesGridName = QStringLiteral("DBGridEh3");
+    d.documents = [byState, state](const DocumentQueryPage::Period &) {
+        std::optional<QString> chosen;
+        if (byState->isChecked()) chosen = state->currentText();
+        return stockcount::countsStatement(chosen);
+    };
+    d.documentLines = [](const QString &number) {
+        ListStatement st = stockcount::countLinesStatement(number);
+        st.sumColumns = quantities();
+        return st;
+    };
+    return d;
+}
 
 QString sumsText(const QStringList &titles, const std::vector<Money> &sums)
 {
@@ -118,62 +159,31 @@ TFkucun_pandian::TFkucun_pandian(QWidget *parent) : QDialog(parent)
     PageControl1->addTab(count, QStringLiteral("库存盘点"));
 
     // 库存盘点查询
-    auto *query = named<QWidget>(PageControl1, QStringLiteral("TabSheet2"));
-    auto *qv = new QVBoxLayout(query);
-    auto *bar = new QHBoxLayout;
-    CheckBox1 = named<QCheckBox>(query, QStringLiteral("CheckBox1"));
+    auto *CheckBox1 = named<QCheckBox>(PageControl1, QStringLiteral("CheckBox1"));
     CheckBox1->setText(QStringLiteral("状态"));
-    ComboBox2 = named<QComboBox>(query, QStringLiteral("ComboBox2"));
+    auto *ComboBox2 = named<QComboBox>(PageControl1, QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
     ComboBox2->addItems({stockcount::notApproved(), stockcount::approved(), stockcount::deleted()});
-    Button4 = button(query, QStringLiteral("Button4"), QStringLiteral("查询"));
-    Button5 = button(query, QStringLiteral("Button5"), QStringLiteral("审核"));
-    Button6 = button(query, QStringLiteral("Button6"), QStringLiteral("删除"));
-    bar->addWidget(CheckBox1);
-    bar->addWidget(ComboBox2);
-    bar->addWidget(Button4);
-    bar->addWidget(Button5);
-    bar->addWidget(Button6);
-    bar->addStretch(1);
-    qv->addLayout(bar);
-    auto *split = new QSplitter(Qt::Vertical, query);
-    DBGridEh2 = named<QTableView>(split, QStringLiteral("DBGridEh2"));
-    split->addWidget(DBGridEh2);
-    auto *lines = new QWidget(split);
-    auto *lv = new QVBoxLayout(lines);
-    lv->setContentsMargins(0, 0, 0, 0);
-    DBGridEh3 = named<QTableView>(lines, QStringLiteral("DBGridEh3"));
-    lv->addWidget(DBGridEh3, 1);
-    DBGridEh3Footer = named<QLabel>(lines, QStringLiteral("DBGridEh3Footer"));
-    DBGridEh3Footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lv->addWidget(DBGridEh3Footer);
-    split->addWidget(lines);
-    qv->addWidget(split, 1);
-    PageControl1->addTab(query, QStringLiteral("库存盘点查询"));
+    query_ = new DocumentQueryPage(DM->ADOConnection1, queries(CheckBox1, ComboBox2), PageControl1);
+    query_->setObjectName(QStringLiteral("TabSheet2"));
+    query_->addFilter(CheckBox1);
+    query_->addFilter(ComboBox2);
+    connect(query_->addDocumentButton(QStringLiteral("Button5"), QStringLiteral("审核")), &QPushButton::clicked, this,
+            &TFkucun_pandian::Button5Click);
+    connect(query_->addDocumentButton(QStringLiteral("Button6"), QStringLiteral("删除")), &QPushButton::clicked, this,
+            &TFkucun_pandian::Button6Click);
+    PageControl1->addTab(query_, QStringLiteral("库存盘点查询"));
 
     ADOQuery1 = new RecordList(DM->ADOtemp, QStringLiteral("库存盘点临时表"), this);
-    ADOQuery2 = new RecordList(DM->ADOConnection1, QStringLiteral("库存盘点总表"), this);
-    ADOQuery3 = new RecordList(DM->ADOConnection1, QStringLiteral("库存盘点明细表"), this);
-    const QStringList lineColumns = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("商品条码"),
-                                     QStringLiteral("尺码"), QStringLiteral("颜色"), QStringLiteral("货号"), QStringLiteral("单价"),
-                                     QStringLiteral("账面数"), QStringLiteral("实盘数"), QStringLiteral("差异数"), QStringLiteral("备注")};
-    ADOQuery1->attach(DBGridEh1, lineColumns, {QStringLiteral("实盘数")});
-    ADOQuery2->attach(DBGridEh2, {QStringLiteral("盘点时间"), QStringLiteral("盘点编号"), QStringLiteral("库房名称"),
-                                  QStringLiteral("盘点人"), QStringLiteral("盘点备注"), QStringLiteral("状态")});
-    ADOQuery3->attach(DBGridEh3, lineColumns);
+    ADOQuery1->attach(DBGridEh1, lineColumns(), {QStringLiteral("实盘数")});
 
     connect(Button1, &QPushButton::clicked, this, &TFkucun_pandian::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFkucun_pandian::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFkucun_pandian::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TFkucun_pandian::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TFkucun_pandian::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TFkucun_pandian::Button6Click);
     connect(Edit2, &QLineEdit::returnPressed, this, &TFkucun_pandian::Edit2KeyPress);
     // Enter in the remark moves on to 保存, which Enter then presses.
     entrykeys::enterMovesOn(this, {Edit1}, Button2);
     entrykeys::commitWhenLeaving(DBGridEh1, [this] { storePendingEdit(); });
-    connect(DBGridEh2, &QTableView::clicked, this, &TFkucun_pandian::DBGridEh2CellClick);
-    connect(ADOQuery2, &RecordList::currentRowChanged, this, [this](int) { showCountLines(); });
     // A counted quantity is stored as soon as it is typed (Enter or leaving the
     // cell), and its difference with it.
     connect(ADOQuery1, &QAbstractItemModel::dataChanged, this, [this] {
@@ -189,6 +199,12 @@ TFkucun_pandian::TFkucun_pandian(QWidget *parent) : QDialog(parent)
     });
     resize(1100, 680);
 }
+
+RecordList &TFkucun_pandian::countList() { return query_->documentsList(); }
+
+RecordList &TFkucun_pandian::countLineList() { return query_->documentLinesList(); }
+
+void TFkucun_pandian::listCounts() { query_->Button5Click(); }
 
 void TFkucun_pandian::showEvent(QShowEvent *event)
 {
@@ -213,7 +229,7 @@ void TFkucun_pandian::FormShow()
         DM->ADOtemp.execute(QStringLiteral("delete from 库存盘点临时表"));
     });
     loadLines();
-    Button4Click();
+    listCounts();
 }
 
 void TFkucun_pandian::done(int result)
@@ -251,8 +267,7 @@ void TFkucun_pandian::showTotals()
     guarded([&] {
         const stockcount::Totals t = stockcount::totals(DM->ADOtemp);
         DBGridEh1Footer->setText(QStringLiteral("共%1行    ").arg(t.lines)
-                                 + sumsText({QStringLiteral("账面数"), QStringLiteral("实盘数"), QStringLiteral("差异数")},
-                                            {t.book, t.counted, t.difference}));
+                                 + sumsText(quantities(), {t.book, t.counted, t.difference}));
     });
 }
 
@@ -356,44 +371,14 @@ void TFkucun_pandian::Button2Click()
 
 void TFkucun_pandian::Button3Click() { reject(); }
 
-void TFkucun_pandian::Button4Click()
-{
-    std::optional<QString> state;
-    if (CheckBox1->isChecked()) state = ComboBox2->currentText();
-    guarded([&] {
-        const auto st = stockcount::countsStatement(state);
-        ADOQuery2->load(st);
-        DBGridEh2->resizeColumnsToContents();
-    });
-    showCountLines();
-}
-
-void TFkucun_pandian::showCountLines()
-{
-    guarded([&] {
-        const auto st = stockcount::countLinesStatement(ADOQuery2->current(QStringLiteral("盘点编号")).toString());
-        ADOQuery3->load(st);
-        DBGridEh3->resizeColumnsToContents();
-        const QStringList cols = {QStringLiteral("账面数"), QStringLiteral("实盘数"), QStringLiteral("差异数")};
-        DBGridEh3Footer->setText(sumsText(cols, ADOQuery3->sums(cols)));
-    });
-}
-
-void TFkucun_pandian::DBGridEh2CellClick(const QModelIndex &index)
-{
-    if (!index.isValid()) return;
-    ADOQuery2->setCurrentRow(index.row());
-    showCountLines();
-}
-
 void TFkucun_pandian::Button5Click()
 {
-    if (ADOQuery2->currentRow() < 0) {
+    if (countList().currentRow() < 0) {
         messages().information(QStringLiteral("请先查询并选择库存盘点单"));
         return;
     }
-    const QString number = ADOQuery2->current(QStringLiteral("盘点编号")).toString();
-    if (ADOQuery2->current(QStringLiteral("状态")).toString() == stockcount::approved()) {
+    const QString number = countList().current(QStringLiteral("盘点编号")).toString();
+    if (countList().current(QStringLiteral("状态")).toString() == stockcount::approved()) {
         messages().error(stockcount::alreadyApprovedText());
         return;
     }
@@ -404,24 +389,24 @@ void TFkucun_pandian::Button5Click()
     } catch (const InputError &e) {
         // Approved meanwhile (another workstation, or this list was not read again).
         messages().error(e.text());
-        Button4Click();
+        listCounts();
         return;
     } catch (const DbError &e) {
         messages().error(QStringLiteral("盘点失败") + u'\n' + e.text());
         return;
     }
     messages().information(QStringLiteral("盘点成功"));
-    Button4Click();
+    listCounts();
 }
 
 void TFkucun_pandian::Button6Click()
 {
-    if (ADOQuery2->currentRow() < 0) {
+    if (countList().currentRow() < 0) {
         messages().information(QStringLiteral("请先查询并选择库存盘点单"));
         return;
     }
-    const QString number = ADOQuery2->current(QStringLiteral("盘点编号")).toString();
-    if (ADOQuery2->current(QStringLiteral("状态")).toString() == stockcount::approved()) {
+    const QString number = countList().current(QStringLiteral("盘点编号")).toString();
+    if (countList().current(QStringLiteral("状态")).toString() == stockcount::approved()) {
         messages().error(stockcount::alreadyApprovedText());
         return;
     }
@@ -430,12 +415,12 @@ void TFkucun_pandian::Button6Click()
         stockcount::remove(DM->ADOConnection1, number);
     } catch (const InputError &e) {
         messages().error(e.text());
-        Button4Click();
+        listCounts();
         return;
     } catch (const DbError &e) {
         messages().error(e.text());
         return;
     }
     messages().information(QStringLiteral("删除完毕"));
-    Button4Click();
+    listCounts();
 }

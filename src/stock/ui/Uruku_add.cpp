@@ -1,6 +1,7 @@
 #include "stock/ui/Uruku_add.h"
 
 #include "app/Udm.h"
+#include "documents/ui/DocumentWindow.h"
 #include "documents/Posting.h"
 #include "stock/ui/Uruku_support.h"
 #include "ui/Guard.h"
@@ -70,7 +71,7 @@ void TFruku_add::Button1Click()
         messages().error(e.text());
         return;
     } catch (const std::exception &e) {
-        messages().error(stockinui::failureText(QStringLiteral("录入失败："), e));
+        messages().error(DocumentWindow::failureText(QStringLiteral("录入失败："), e));
         return;
     }
     accept();

@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "masterdata/Lookups.h"
 #include "masterdata/LabelPrinter.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/RecordList.h"
@@ -12,6 +13,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -93,12 +98,52 @@ void printLabels(QWidget *parent, const StockInEntry::Labels &labels)
     showModal(preview);
 }
 
-QString failureText(const QString &prefix, const std::exception &e)
+ArticleLinesArea articleLinesArea(QWidget *parent, const QString &breakdownName)
 {
-    QString text = QString::fromUtf8(e.what()).trimmed();
-    if (const auto *d = dynamic_cast<const DbError *>(&e)) text = d->text();
-    if (text.isEmpty()) text = DbError::fallbackText();
-    return prefix + text;
+    ArticleLinesArea a;
+    a.area = new QWidget(parent);
+    auto *v = new QVBoxLayout(a.area);
+    auto *ops = new QHBoxLayout;
+    a.add = button(a.area, QStringLiteral("Button1"), QStringLiteral("添加产品"));
+    a.remove = button(a.area, QStringLiteral("Button2"), QStringLiteral("删除产品"));
+    ops->addWidget(a.add);
+    ops->addWidget(a.remove);
+    ops->addStretch(1);
+    v->addLayout(ops);
+    auto *split = new QSplitter(Qt::Horizontal, a.area);
+    a.lines = controls::named<QTableView>(split, QStringLiteral("DBGridEh1"));
+    a.breakdown = controls::named<SizeColourGridView>(split, breakdownName);
+    a.breakdown->setReadOnly(true);
+    split->addWidget(a.lines);
+    split->addWidget(a.breakdown);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    v->addWidget(split, 1);
+    a.footer = controls::named<QLabel>(a.area, QStringLiteral("Footer1"));
+    v->addWidget(a.footer);
+    return a;
+}
+
+void showLineBreakdown(SizeColourGridView *grid, Database &main, Database &temp, const RecordList &lines,
+                       const QString &documentNumber)
+{
+    const qint64 article = lines.current(QStringLiteral("商品编码")).toLongLong();
+    showBreakdown(grid, main, temp, article,
+                  QStringLiteral("select 商品编码,尺码,颜色,sum(数量) as 数量 from 入库尺码临时表 "
+                                 "where 商品编码=:商品编码 and 临时码=:临时码 and ")
+                      + StockInEntry::scope() + QStringLiteral(" group by 商品编码,尺码,颜色"),
+                  {{QStringLiteral("商品编码"), QString::number(article)},
+                   {QStringLiteral("临时码"), lines.current(QStringLiteral("临时码")).toString()},
+                   {QStringLiteral("单据编号"), StockInEntry::documentParam(documentNumber)}});
+}
+
+void showLineSums(QLabel *footer, RecordList &lines, bool withAmount)
+{
+    guarded([&] {
+        const std::vector<Money> s = lines.sums({QStringLiteral("数量"), QStringLiteral("金额")});
+        footer->setText(withAmount ? QStringLiteral("合计  数量：%1  金额：%2").arg(s[0].toString(), s[1].toString())
+                                   : QStringLiteral("合计  数量：%1").arg(s[0].toString()));
+    });
 }
 
 } // namespace stockinui

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QLabel;
 class QPushButton;
+class QTableView;
 class QWidget;
 class SizeColourGridView;
 class RecordList;
@@ -33,10 +35,25 @@ void loadSizeLines(RecordList &list, const QString &documentNumber);
 void showBreakdown(SizeColourGridView *grid, Database &main, Database &source, qint64 article, const QString &sql,
                    const QVariantMap &params);
 
+// The article lines of a goods-in document as its windows lay them out: 添加产品
+// and 删除产品 above, the lines (DBGridEh1) with the breakdown of the clicked one
+// beside them, the sums (Footer1) below.
+struct ArticleLinesArea {
+    QWidget *area;
+    QPushButton *add, *remove;
+    QTableView *lines;
+    SizeColourGridView *breakdown;
+    QLabel *footer;
+};
+ArticleLinesArea articleLinesArea(QWidget *parent, const QString &breakdownName);
+// The breakdown of the current article line of lines, whose size lines were entered
+// under documentNumber ("" for a new receipt).
+void showLineBreakdown(SizeColourGridView *grid, Database &main, Database &temp, const RecordList &lines,
+                       const QString &documentNumber);
+// The footer of a line list: 数量, and 金额 where prices are shown, summed over every line.
+void showLineSums(QLabel *footer, RecordList &lines, bool withAmount);
+
 // Previews (and prints) labels; lines without a barcode are named first.
 void printLabels(QWidget *parent, const StockInEntry::Labels &labels);
-
-// A failure of a handler as the user reads it: prefix + the error's text.
-QString failureText(const QString &prefix, const std::exception &e);
 
 } // namespace stockinui

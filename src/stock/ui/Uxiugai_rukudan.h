@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "documents/ui/DocumentWindow.h"
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
-class QPushButton;
-class QTableView;
 class RecordList;
 class SizeColourGridView;
 
@@ -16,7 +13,7 @@ class SizeColourGridView;
 // scratch tables under its number; 保存 takes the stored receipt back and posts
 // the edited one under the same number in one transaction. The supplier is
 // shown, not changed.
-class TFxiugai_rukudan : public QDialog {
+class TFxiugai_rukudan : public DocumentWindow {
     Q_OBJECT
 public:
     explicit TFxiugai_rukudan(QWidget *parent = nullptr);
@@ -29,29 +26,26 @@ public:
     bool loaded() const { return loaded_; }
 
 public Q_SLOTS:
-    void FormShow();
-    void Button1Click();   // 添加产品
-    void Button2Click();   // 删除产品
-    void Button3Click();   // 保存
+    void FormShow() override;
+    void Button1Click() override;   // 添加产品
+    void Button2Click() override;   // 删除产品
     void DBGridEh1CellClick(const QModelIndex &index);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    // Closing with changes not yet saved asks first.
-    void reject() override;
+    // Nothing is saved before the receipt was found; a cell being typed is stored first.
+    bool commitPendingEdits() override;
+    QString postDocument() override;
+    void postingFailed() override {}
+    // Changes of the lines or the header since the receipt was opened.
+    bool hasUnsavedLines() const override;
 
 private:
     void reloadLines();
-    bool savePending();
 
     QLabel *Label10, *Footer1;
-    QDateEdit *dp1;
     QComboBox *ComboBox1, *ComboBox2, *ComboBox3;
     QLineEdit *Edit2, *Edit3, *Edit4;
-    QTableView *DBGridEh1;
     SizeColourGridView *StringGrid3;
-    QPushButton *Button1, *Button2, *Button3, *Button4;
     RecordList *ADOQuery1_;
     bool loaded_ = false;
     bool reloading_ = false;
