@@ -247,8 +247,11 @@ TEST_P(SalesFigures, TheUpgradeShowsItsStepsWhileItBuildsTheFigures)
         shown(step, done, total);
         seen.push_back({step, done, total, visibleDialog()});
     });
+    // Whatever happens, later tests do not report into this one.
+    struct Uninstall {
+        ~Uninstall() { SchemaUpgrade::setProgress({}); }
+    } uninstall;
     Database &db = shop.open().ADOConnection1;
-    SchemaUpgrade::setProgress({});
 
     ASSERT_FALSE(seen.empty());
     const int total = seen.front().total;
