@@ -1,10 +1,17 @@
 #include "app/SchemaUpgrade.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 const char *const SchemaUpgrade::kScratchBaseVersion = "201210290000";
 
 namespace {
+
+SchemaUpgrade::Progress &progressHook()
+{
+    static SchemaUpgrade::Progress hook;
+    return hook;
+}
 
 // Versions are compared as text: an empty version is the empty text (below every
 // version), never NULL (which compares with nothing).
@@ -42,9 +49,12 @@ struct Statement {
 // returns its position (-1 when none was refused, with *refused its text); a lost
 // connection, or a table another workstation kept locked for the whole bounded
 // wait, ends the run with its error (the statement is not passed over).
-int runStatements(Database &db, const QList<Statement> &statements, QString *refused)
+int runStatements(Database &db, const QList<Statement> &statements, QString *refused,
+                  const SchemaUpgrade::Progress &progress = {})
 {
-    for (int i = 0; i < statements.size(); ++i) {
+    const int total = int(statements.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress) progress(SchemaUpgrade::stepText(statements[i].sql), i, total);
         try {
             db.execute(statements[i].sql);
         } catch (const DbError &e) {
@@ -55,6 +65,7 @@ int runStatements(Database &db, const QList<Statement> &statements, QString *ref
             }
         }
     }
+    if (progress && total > 0) progress(QStringLiteral("数据库升级完毕"), total, total);
     return -1;
 }
 
@@ -132,6 +143,23 @@ void writePatchDatabase(const QString &path, const QList<PatchRow> &rows)
     tx.commit();
 }
 
+void SchemaUpgrade::setProgress(Progress progress) { progressHook() = std::move(progress); }
+
+const SchemaUpgrade::Progress &SchemaUpgrade::progress() { return progressHook(); }
+
+QString SchemaUpgrade::stepText(const QString &sql)
+{
+    // The statements that write the sales or their figures go through every sale
+    // line and are the long ones: the table written is the word after the verb.
+    static const QRegularExpression written(QStringLiteral("^\\s*(?:insert\\s+into|update|delete\\s+from)\\s+(\\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QStringList salesTables = {QStringLiteral("销售月汇总"), QStringLiteral("销售明细表"),
+                                            QStringLiteral("销售总表")};
+    const QRegularExpressionMatch m = written.match(sql);
+    if (m.hasMatch() && salesTables.contains(m.captured(1))) return salesStepText();
+    return QStringLiteral("正在升级数据库……");
+}
+
 SchemaUpgrade::SchemaUpgrade(std::function<Database &()> patch, Database &main, Database &scratch, QString mainKind)
     : patch_(std::move(patch)), main_(main), scratch_(&scratch), mainKind_(std::move(mainKind))
 {
@@ -171,7 +199,7 @@ void SchemaUpgrade::upgradeMain(Result &r)
     p.prepare(QStringLiteral("select * from 命令表 where 版本号>:版本号1 and 版本号<=:版本号2") + kindFilter);
     p.bind(QStringLiteral("版本号1"), current).bind(QStringLiteral("版本号2"), target).exec();
     const QList<Statement> statements = statementsOf(p);
-    const int stop = runStatements(main_, statements, &r.refused);
+    const int stop = runStatements(main_, statements, &r.refused, progressHook());
     r.mainStatements = stop < 0 ? int(statements.size()) : stop + 1;
     if (stop < 0) {
         recordVersion(main_, target);

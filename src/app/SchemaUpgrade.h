@@ -53,6 +53,20 @@ public:
     };
     Result run();
 
+    // Told of the main database's statements as they run: the text to show, how
+    // many have run and how many there are (done == total once the last has run).
+    // A build of many rows (the kept sales figures, the sales' branch and cost)
+    // runs as one statement, so it is reported before it starts.
+    using Progress = std::function<void(const QString &step, int done, int total)>;
+    // For every upgrade of this process (the program's window installs one, so the
+    // start-up shows what it is doing); an empty one reports nothing.
+    static void setProgress(Progress progress);
+    static const Progress &progress();
+    // The text shown while a statement runs; salesStepText() for those that write
+    // the sales or their figures (the long ones).
+    static QString stepText(const QString &sql);
+    static QString salesStepText() { return QStringLiteral("正在整理销售汇总……"); }
+
     // The built-in starting version of a scratch database without 版本号.
     static const char *const kScratchBaseVersion;
 

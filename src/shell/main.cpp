@@ -1,3 +1,4 @@
+#include "admin/ui/WorkProgress.h"
 #include "shell/AllWindows.h"
 #include "app/ShopFolder.h"
 #include "app/Udm.h"
@@ -96,6 +97,9 @@ int main(int argc, char *argv[])
 
     registerAllWindows();
 
+    // An upgrade of an older shop (its sales figures built from every line) shows
+    // what it is doing instead of a start-up that seems to hang.
+    showUpgradeProgress(nullptr);
     std::unique_ptr<TDM> dm;
     try {
         dm = TDM::open(askOwnerLogin);

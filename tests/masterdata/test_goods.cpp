@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QHeaderView>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace goodstest;
@@ -356,6 +357,63 @@ TEST(GoodsWindows, LargeCatalogueOpensWithoutFetchingEveryArticle)
         EXPECT_GT(grid->model()->rowCount(), 0);
         EXPECT_LT(grid->model()->rowCount(), 20000);
         EXPECT_TRUE(grid->model()->canFetchMore(QModelIndex()));
+    });
+    openWindow(kList);
+}
+
+// The grid draws each cell itself: on the selection colour for the current row,
+// numbers at the right of their cell, text at the left, and a text too long for
+// its column cut inside the cell.
+TEST(GoodsWindows, ListCellsAreDrawnInsideThemWithTheirAlignmentAndTheSelection)
+{
+    TestShop shop;
+    Harness h;
+    Database &db = shop.db();
+    run(db, QStringLiteral("insert into 商品列表 (商品名称,货号,零售价格,数量) values ('一件名字很长很长很长很长很长的大衣','A1',88,0)"));
+    run(db, QStringLiteral("insert into 商品列表 (商品名称,货号,零售价格,数量) values ('衬衫','A2',5,0)"));
+    h.modal.on(kList, [](QDialog &d) {
+        d.resize(1000, 560);
+        d.show();
+        auto *grid = child<QTableView>(&d, QStringLiteral("DBGridEh1"));
+        auto *list = grid->model();
+        int name = -1, price = -1;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const QString t = list->headerData(c, Qt::Horizontal).toString();
+            if (t == QStringLiteral("商品名称")) name = c;
+            if (t == QStringLiteral("零售价格")) price = c;
+        }
+        ASSERT_GE(name, 0);
+        ASSERT_GE(price, 0);
+        grid->setColumnWidth(name, 60);
+        grid->setColumnWidth(price, 120);
+        grid->setCurrentIndex(list->index(0, name));
+        const QImage image = grid->viewport()->grab().toImage();
+        const QColor base = image.pixelColor(grid->visualRect(list->index(1, price)).center().x(), grid->visualRect(list->index(1, price)).top() + 2);
+        // The columns of a cell where something other than its background is drawn.
+        auto ink = [&](const QRect &cell, const QColor &background) {
+            int left = cell.right() + 1, right = cell.left() - 1;
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+                    if (image.pixelColor(x, y) != background) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                    }
+            return std::pair{left, right};
+        };
+        const QRect selectedPrice = grid->visualRect(list->index(0, price));
+        const QColor highlight = image.pixelColor(selectedPrice.left() + 2, selectedPrice.top() + 2);
+        EXPECT_EQ(highlight, grid->palette().color(QPalette::Active, QPalette::Highlight));
+        const QRect priceCell = grid->visualRect(list->index(1, price));
+        const auto [pl, pr] = ink(priceCell.adjusted(0, 0, -1, 0), base);   // the grid line is the cell's last column
+        EXPECT_GT(pl, priceCell.center().x());
+        const QRect shortName = grid->visualRect(list->index(1, name));
+        const auto [sl, sr] = ink(shortName.adjusted(0, 0, -1, 0), base);
+        EXPECT_LT(sl, shortName.center().x());
+        // The long name is cut inside its cell: the next cell's left part stays empty.
+        const QRect longName = grid->visualRect(list->index(0, name));
+        const auto [ll, lr] = ink(longName.adjusted(0, 0, -1, 0), highlight);
+        EXPECT_LE(lr, longName.right() - 1);
+        EXPECT_GT(lr, longName.center().x());
     });
     openWindow(kList);
 }

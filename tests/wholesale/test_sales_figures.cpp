@@ -1,6 +1,8 @@
 #include "WholesaleFixture.h"
 #include "admin/DataInitialisation.h"
 #include "admin/Maintenance.h"
+#include "admin/ui/WorkProgress.h"
+#include "app/SchemaUpgrade.h"
 #include "app/Session.h"
 #include "app/schema/Schema.h"
 #include "sales/Cart.h"
@@ -12,6 +14,8 @@
 #include "support/TestShop.h"
 #include "ui/RecordList.h"
 
+#include <QApplication>
+#include <QProgressDialog>
 #include <gtest/gtest.h>
 
 using namespace salesfixture;
@@ -198,6 +202,76 @@ TEST_P(SalesFigures, TheUpgradeGivesOlderSalesTheirBranchAndCostAndBuildsTheFigu
     // And the postings keep them from now on.
     sell(shop, {{shirt, "S", "黑", "6901", "1"}}, QDateTime(today, QTime(10, 0)));
     expectKeptAsLines(db, "after a sale on the upgraded shop");
+}
+
+// Upgrading an older shop builds its figures in steps the window shows: the
+// dialog is on screen with the sales text while those steps run and gone after
+// the last, and what it built is what the lines give.
+TEST_P(SalesFigures, TheUpgradeShowsItsStepsWhileItBuildsTheFigures)
+{
+    QV_REQUIRE_ENGINE(GetParam());
+    TestShop shop(GetParam(), false);
+    paths().programDir = QStringLiteral(QV_BIN_DIR);
+    const QDate today = QDate::currentDate();
+    {
+        Database &db = shop.open().ADOConnection1;
+        GoodsShop g(db);
+        exec(db, S("update 商品列表 set 预设进价=60 where id=:a"), {{S("a"), g.shirt}});
+        addSale(db, S("LS1"), QDateTime(today.addMonths(-1), QTime(9, 0)), QString(), QString(), S("0"),
+                {{S("衬衫"), S("6901"), 3, S("300"), g.shirt}, {S("围巾"), S("9999"), 1, S("50")}});
+        addSale(db, S("LS2"), QDateTime(today, QTime(9, 0)), QString(), QString(), S("0"),
+                {{S("衬衫"), S("6901"), -1, S("-100"), g.shirt}});
+        db.execute(S("DROP TABLE 销售月汇总"));
+        db.execute(S("ALTER TABLE 销售明细表 DROP COLUMN 成本价"));
+        db.execute(S("ALTER TABLE 销售总表 DROP COLUMN 分店"));
+        db.execute(S("ALTER TABLE 销售总表 DROP COLUMN 库房名称"));
+        db.execute(S("update 版本号 set 版本号='201306010072'"));
+        shop.close();
+    }
+    // What is on screen as each step is reported, through the window's own dialog.
+    showUpgradeProgress(nullptr);
+    const SchemaUpgrade::Progress shown = SchemaUpgrade::progress();
+    struct Seen {
+        QString step;
+        int done, total;
+        QString dialog;   // the visible dialog's text after the report, "" when none
+    };
+    std::vector<Seen> seen;
+    auto visibleDialog = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == S("UpgradeProgress") && d->isVisible())
+                return d->labelText();
+        return QString();
+    };
+    SchemaUpgrade::setProgress([&](const QString &step, int done, int total) {
+        shown(step, done, total);
+        seen.push_back({step, done, total, visibleDialog()});
+    });
+    // Whatever happens, later tests do not report into this one.
+    struct Uninstall {
+        ~Uninstall() { SchemaUpgrade::setProgress({}); }
+    } uninstall;
+    Database &db = shop.open().ADOConnection1;
+
+    ASSERT_FALSE(seen.empty());
+    const int total = seen.front().total;
+    int salesSteps = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(seen[i].step.toStdString() + " " + std::to_string(seen[i].done));
+        EXPECT_EQ(seen[i].total, total);
+        EXPECT_EQ(seen[i].done, int(i));
+        if (seen[i].step == SchemaUpgrade::salesStepText()) {
+            ++salesSteps;
+            EXPECT_TRUE(seen[i].dialog.startsWith(S("正在整理销售汇总……（第%1步，共%2步）").arg(i + 1).arg(total)))
+                << seen[i].dialog.toStdString();
+        }
+    }
+    // The branch, the cost, the figures emptied and built.
+    EXPECT_GE(salesSteps, 4);
+    EXPECT_EQ(seen.back().done, total);
+    EXPECT_TRUE(visibleDialog().isEmpty());
+    EXPECT_EQ(kept(db, {}), (QStringList{S("衬衫 2 200 120 80 0"), S("围巾 1 50 0 50 1"), S("合计 3 250 120 130 1")}));
+    expectKeptAsLines(db, "after the upgrade");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesFigures, ::testing::ValuesIn(testEngines()), EngineParamName());

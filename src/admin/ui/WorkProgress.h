@@ -12,3 +12,9 @@ class QWidget;
 // this thread.
 void runWithProgress(QWidget *parent, const QString &label, const std::function<void()> &work,
                      const std::function<int()> &percent = {});
+
+// Has every database upgrade of this process show its steps in a progress dialog
+// (parented to parent, which may be null at start-up): the dialog opens before a
+// long step runs, the events waiting are handled between steps, and it closes
+// when the last step has run.
+void showUpgradeProgress(QWidget *parent);

@@ -4,9 +4,56 @@
 #include "ui/Guard.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+namespace {
+
+// Draws a cell as one line of text, cut with "…" when the column is too narrow,
+// on the style's own item background (selection included). The standard
+// delegate lays each cell's text out once to measure it and again to draw it,
+// which was most of what opening the list cost.
+class OneLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QWidget *w = option.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        QStyleOptionViewItem o(option);
+        o.index = index;
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, painter, w);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                : (option.state & QStyle::State_Active)                             ? QPalette::Normal
+                                                                                    : QPalette::Inactive;
+            const bool selected = option.state & QStyle::State_Selected;
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+            const QRect r = option.rect.adjusted(margin, 0, -margin, 0);
+            const QVariant a = index.data(Qt::TextAlignmentRole);
+            const Qt::Alignment align = a.isValid() ? Qt::Alignment(a.toInt()) : (Qt::AlignLeft | Qt::AlignVCenter);
+            painter->save();
+            painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->setFont(option.font);
+            painter->drawText(r, int(align) | Qt::TextSingleLine, option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+            painter->restore();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect f;
+            f.QStyleOption::operator=(option);
+            f.rect = option.rect;
+            f.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &f, painter, w);
+        }
+    }
+};
+
+} // namespace
 
 TFshangpin_list::TFshangpin_list(QWidget *parent)
     : ListWindow(QStringLiteral("商品列表"), QStringLiteral("商品清单"), parent)
@@ -23,6 +70,7 @@ TFshangpin_list::TFshangpin_list(QWidget *parent)
     connect(addButton(QStringLiteral("Button3"), QStringLiteral("退出")), &QPushButton::clicked, this,
             &TFshangpin_list::Button3Click);
     list().setTitle(QStringLiteral("id"), QStringLiteral("自动编码"));
+    grid()->setItemDelegate(new OneLineDelegate(grid()));
     // A double-click on an article does what 修改 does.
     connect(grid(), &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (!index.isValid()) return;
