@@ -31,9 +31,14 @@
 //       restores the backup over data.mdb as the backup window does and kills itself
 //       with SIGKILL when the restore reaches step <step> (0 = checked ... 5 = reopened;
 //       -1: never); prints "STEP <n>" before each step's kill point and "RESTORED" at the end
+//   qv_post_probe pgrestore <host:port> <user> <database> <backup> <step>
+//       restores the backup beside the server database and swaps it in as the backup
+//       window does, killing itself with SIGKILL when the restore reaches step <step>
+//       (0 = locking ... 5 = done; -1: never); prints "STEP <n>" and "RESTORED" likewise
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
+#include "admin/ServerBackup.h"
 #include "admin/ShopBackup.h"
 #include "app/Database.h"
 #include "app/ScratchDatabase.h"
@@ -224,6 +229,24 @@ int restore(const QString &shopFile, const QString &backup, int killAt)
     return 0;
 }
 
+// The same on a server: the restore beside the database and the swap.
+int serverRestore(const QStringList &a)
+{
+    PgParams p;
+    p.server = a.value(2);
+    p.user = a.value(3);
+    p.database = a.value(4);
+    const int killAt = a.value(6).toInt();
+    admin::restoreServerBeside(p, a.value(5), QString(), [killAt](admin::ServerRestoreStep s) {
+        std::printf("STEP %d\n", int(s));
+        std::fflush(stdout);
+        if (int(s) == killAt) std::raise(SIGKILL);
+    });
+    std::printf("RESTORED\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,6 +255,7 @@ int main(int argc, char **argv)
     const QStringList a = app.arguments();
     try {
         if (a.value(1) == u"restore") return restore(a.value(2), a.value(3), a.value(4).toInt());
+        if (a.value(1) == u"pgrestore") return serverRestore(a);
         std::unique_ptr<Database> db;
         int next;
         if (a.value(1) == u"sqlite") {
