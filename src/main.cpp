@@ -6,6 +6,7 @@
 #include "app/ui/Umain.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
+#include "ui/PostingWaitNotice.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowRegistry.h"
 
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     }
 
     registerAllWindows();
+    // A posting that waits for another workstation's says so on the screen.
+    postingwait::installWindowNotice();
 
     std::unique_ptr<TDM> dm;
     try {
