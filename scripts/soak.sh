@@ -22,7 +22,7 @@ WORK=$(mktemp -d /tmp/quenvar-soak.XXXXXX)
 PGDIR=""
 cleanup() {
   jobs -p | xargs -r kill -9 2>/dev/null || true
-  if [ -n "$PGDIR" ]; then "$ROOT"/scripts/pg-test-server.sh stop "$PGDIR" >/dev/null 2>&1 || true; fi
+  if [ -n "$PGDIR" ]; then "$ROOT"/scripts/pg-test-server.sh stop "$PGDIR" >/dev/null 2>&1 || true; rm -rf "$PGDIR"; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -103,7 +103,7 @@ soak() {
   slowest=$(cat "$WORK"/*.out | sed -n 's/^TOOK //p' | sort -n | tail -1)
   echo "soak $engine: $MINUTES min, 8 workstations, $kills killed"
   for f in "$WORK"/*.out; do
-    echo "  $(basename "$f" .out): $(grep -c '^POSTED \|^RETURNED ' "$f" || true) posted, $(grep -c '^REFUSED ' "$f" || true) refused, $(grep -c '^EXIT ' "$f" || true) runs ended by a kill or an error"
+    echo "  $(basename "$f" .out): $(grep -c '^POSTED \|^RETURNED ' "$f" || true) posted, $(grep -c '^REFUSED ' "$f" || true) refused, $(grep -c '^EXIT 137' "$f" || true) runs killed, $(grep '^EXIT ' "$f" | grep -vc '^EXIT 137' || true) runs ended by an error"
   done
   echo "  sales per minute: $((sales / MINUTES)) ($sales sales of 3 lines)"
   echo "  slowest posting: ${slowest:-?} ms"
@@ -132,8 +132,7 @@ select 'repeated count numbers' || '|' || count(*) from (select 盘点编号 fro
 rc=0
 if [ "$ENGINES" = sqlite ] || [ "$ENGINES" = both ]; then soak sqlite || rc=1; fi
 if [ "$ENGINES" = pg ] || [ "$ENGINES" = both ]; then
-  PGDIR="$WORK/pg"
-  mkdir -p "$PGDIR"
+  PGDIR=$(mktemp -d /tmp/quenvar-pg.XXXXXX)
   PGPORT=${QUENVAR_TEST_PG_PORT:-55432}
   while (echo >/dev/tcp/127.0.0.1/"$PGPORT") 2>/dev/null; do PGPORT=$((PGPORT + 1)); done
   PGHOST=$(scripts/pg-test-server.sh start "$PGDIR" "$PGPORT")
