@@ -1,5 +1,6 @@
 #include "admin/ServerBackup.h"
 
+#include "app/ServerSetup.h"
 #include "app/ShopFolder.h"
 
 #include <QDateTime>
@@ -206,20 +207,6 @@ QStringList otherSessions(Database &main)
 
 namespace {
 
-QString quotedName(const QString &name)
-{
-    QString q = name;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
-QString quotedText(const QString &text)
-{
-    QString q = text;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
-
 // The marks of the databases a restore makes beside the shop's.
 const QString kBeingRestored = QStringLiteral("_恢复中_");
 const QString kKeptBefore = QStringLiteral("_恢复前_");
@@ -329,7 +316,7 @@ QList<Grant> grantsOf(Database &shop, const QString &target)
     acl.exec(QStringLiteral("select datacl is null as unset from pg_database where datname=current_database()"));
     if (!acl.next() || acl.boolean(QStringLiteral("unset"))) return out;   // PUBLIC's defaults, as in any new database
     acl.finish();
-    add({QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(quotedName(target))});
+    add({QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(quoteIdentifier(target))});
     // Role names are quoted by the server (quote_ident), PUBLIC is grantee 0.
     const QString who = QStringLiteral("case when g.grantee=0 then 'PUBLIC' else quote_ident(pg_get_userbyid(g.grantee)) end");
     add(texts(shop, QStringLiteral("select format('GRANT %s ON DATABASE %I TO %s', g.privilege_type, cast(:target as text), %1) "
@@ -374,7 +361,7 @@ void applyGrants(Database &target, const QList<Grant> &grants)
 void dropQuietly(Database &server, const QString &name)
 {
     try {
-        server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName(name)));
+        server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdentifier(name)));
     } catch (const DbError &) {
         // Found and dropped by the next restore.
     }
@@ -428,10 +415,10 @@ ServerRestoreResult restoreServerBeside(const PgParams &owner, const QString &fi
     const QString kept = besideName(shopDb, kKeptBefore, stamp);
     // The new database is made like the shop's (encoding, sorting, owner).
     QString create = QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING %2 LC_COLLATE %3 LC_CTYPE %4")
-                         .arg(quotedName(fresh), quotedText(info.text(QStringLiteral("enc"))),
-                              quotedText(info.text(QStringLiteral("datcollate"))),
-                              quotedText(info.text(QStringLiteral("datctype"))));
-    if (dbOwner != info.text(QStringLiteral("me"))) create += QStringLiteral(" OWNER ") + quotedName(dbOwner);
+                         .arg(quoteIdentifier(fresh), quoteLiteral(info.text(QStringLiteral("enc"))),
+                              quoteLiteral(info.text(QStringLiteral("datcollate"))),
+                              quoteLiteral(info.text(QStringLiteral("datctype"))));
+    if (dbOwner != info.text(QStringLiteral("me"))) create += QStringLiteral(" OWNER ") + quoteIdentifier(dbOwner);
     info.finish();
 
     // What a restore that was stopped left beside the shop's database never served
@@ -473,9 +460,9 @@ ServerRestoreResult restoreServerBeside(const PgParams &owner, const QString &fi
                 Transaction tx(*server);
                 server->execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
                                                "where datname in (%1, %2) and pid<>pg_backend_pid()")
-                                    .arg(quotedText(shopDb), quotedText(fresh)));
-                server->execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotedName(shopDb), quotedName(kept)));
-                server->execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotedName(fresh), quotedName(shopDb)));
+                                    .arg(quoteLiteral(shopDb), quoteLiteral(fresh)));
+                server->execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoteIdentifier(shopDb), quoteIdentifier(kept)));
+                server->execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoteIdentifier(fresh), quoteIdentifier(shopDb)));
                 report(progress, ServerRestoreStep::Swapping);
                 tx.commit();
                 swapped = true;
