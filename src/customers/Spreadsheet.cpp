@@ -551,7 +551,14 @@ const XlsxWriterApi &xlsxWriter()
         XlsxWriterApi a;
         void *h = nullptr;
         for (const char *name : {QV_XLSXWRITER_LIB, "libxlsxwriter.so.4", "libxlsxwriter.so"}) {
+#if defined(__SANITIZE_ADDRESS__)
+            // AddressSanitizer's runtime refuses RTLD_DEEPBIND: in the sanitizer
+            // build the writer gets a link namespace of its own instead, which keeps
+            // its zip functions apart from QuaZip's the same way.
+            h = dlmopen(LM_ID_NEWLM, name, RTLD_NOW | RTLD_LOCAL);
+#else
             h = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
             if (h) break;
         }
         if (!h) {
