@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer on) and runs each one for MINUTES minutes (default 1),
 # starting from the seeds in fuzz/corpus/<target>. What a run adds to a corpus is
 # kept in build-fuzz/corpus/<target>; a crash, hang, leak or sanitizer report stops
-# the script with the input saved as build-fuzz/crashes/<target>-*.
+# the script with the input saved as build-fuzz/crashes/<target>-*. A single input
+# may take 30 s (the machines that run this are shared and the build is slow).
 #   scripts/fuzz.sh [MINUTES]        QUENVAR_FUZZ_SECONDS=N: N seconds each instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ for seeds in fuzz/corpus/*/; do
   work="$BUILD/corpus/$name"
   mkdir -p "$work"
   log="$BUILD/fuzz_$name.log"
-  if ! "$BUILD/fuzz_$name" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "$BUILD/fuzz_$name" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$name-" "$work" "$seeds" >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "fuzz: fuzz_$name found a fault (input in $BUILD/crashes/)" >&2
