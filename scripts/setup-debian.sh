@@ -13,5 +13,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   fonts-wqy-microhei \
   libgtest-dev libgmock-dev libbenchmark-dev \
   postgresql postgresql-client sqlite3 zbar-tools poppler-utils xvfb xauth ccache \
-  python3 python3-openpyxl python3-xlwt \
+  python3 python3-openpyxl python3-xlwt clang-14 libclang-rt-14-dev \
   libcups2-dev cups librsvg2-bin lintian imagemagick x11-utils time

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Backup and restore of the shop's server database (network mode) with the
 // PostgreSQL client tools, in their custom format. No password is kept: the tools
@@ -44,9 +45,45 @@ QString checkServerDump(const QString &file);
 // as "程序名 (地址)", for the refusal to restore while others work.
 QStringList otherSessions(Database &main);
 
-// Restores the dump into the server database with the owner's login, in one
-// transaction (a failure leaves the data as it was). Throws PasswordNeeded,
-// MaintenanceError. Safe on a worker thread (no connection of the caller is used).
-void restoreServerDatabase(const PgParams &owner, const QString &file);
+// What the owner's login lacks for a restore beside the live database (creating a
+// database, renaming the shop's, ending the other workstations' sessions), each
+// named in Chinese; empty when it has all of it. Throws PasswordNeeded,
+// MaintenanceError.
+QStringList missingRestorePrivileges(const PgParams &owner);
+
+// The steps of a restore, reported as each begins (the progress a caller shows).
+enum class ServerRestoreStep {
+    Locking,     // waiting for the postings lock, which is held to the end
+    SafetyCopy,  // dumping the current data into the safety file
+    Restoring,   // the new database exists; the dump goes into it
+    Granting,    // the workstation's and other logins' grants are given to it
+    Swapping,    // inside the swap's transaction: both renamed, not yet committed
+    Done         // committed
+};
+using ServerRestoreProgress = std::function<void(ServerRestoreStep)>;
+
+struct ServerRestoreResult {
+    QString safetyFile;     // the dump of the data before the restore
+    QString keptDatabase;   // the old database under its new name ("" for a restore in place)
+};
+
+// Restores the dump into a new database beside the shop's, gives it the grants the
+// shop's database has, then in one transaction ends every other session on the
+// shop's database and swaps the two by renaming, the old one kept under a name of
+// its own. The postings lock is held from before the safety dump to the swap, so no
+// workstation posts into data that is about to be replaced. A failure or a kill at
+// any step leaves the shop on its old data or on the new. Needs the privileges
+// missingRestorePrivileges checks. Throws PasswordNeeded, MaintenanceError. Safe on
+// a worker thread (no connection of the caller is used; the caller's own session on
+// the shop's database is ended like the others).
+ServerRestoreResult restoreServerBeside(const PgParams &owner, const QString &file, const QString &safetyTarget,
+                                        const ServerRestoreProgress &progress = {});
+
+// Restores the dump into the server database itself in one transaction (a failure
+// leaves the data as it was), with the postings lock held throughout, for a login
+// that may not create or rename databases. Throws PasswordNeeded, MaintenanceError.
+// Safe on a worker thread.
+ServerRestoreResult restoreServerInPlace(const PgParams &owner, const QString &file, const QString &safetyTarget,
+                                         const ServerRestoreProgress &progress = {});
 
 } // namespace admin

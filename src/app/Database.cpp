@@ -1,4 +1,5 @@
 #include "app/Database.h"
+#include "app/PostingWait.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -40,6 +41,31 @@ QString lostText(const QString &details)
 }
 
 QAtomicInt g_defaultLockWait = 10000;
+
+QMutex g_waitNoticeMutex;
+postingwait::Notice &waitNotice()
+{
+    static postingwait::Notice notice;
+    return notice;
+}
+
+// The installed notice, or none; copied so it may be replaced meanwhile.
+postingwait::Notice currentWaitNotice()
+{
+    QMutexLocker lock(&g_waitNoticeMutex);
+    return waitNotice();
+}
+
+// Tells the notice that a wait begins, and that it ended when this goes.
+class WaitAnnounced {
+public:
+    explicit WaitAnnounced(postingwait::Notice n) : notice_(std::move(n)) { notice_(true); }
+    ~WaitAnnounced() { notice_(false); }
+    WaitAnnounced(const WaitAnnounced &) = delete;
+    WaitAnnounced &operator=(const WaitAnnounced &) = delete;
+private:
+    postingwait::Notice notice_;
+};
 
 // What typed input may collide with, by index: the texts the user reads instead.
 struct UniqueExplanation {
@@ -392,12 +418,33 @@ bool Database::tableExists(const QString &table)
     return q.next() && q.integer(QStringLiteral("n")) > 0;
 }
 
+void postingwait::setNotice(Notice notice)
+{
+    QMutexLocker lock(&g_waitNoticeMutex);
+    waitNotice() = std::move(notice);
+}
+
 void Database::begin()
 {
     if (depth_ > 0) { ++depth_; return; }  // nested guards join the outer transaction
     // SQLite: take the write lock at once so two workstations queue instead of deadlocking.
     if (isSqlite()) {
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        const postingwait::Notice notice = currentWaitNotice();
+        if (!notice) {
+            execute(QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            // A first try that does not wait: only a wait that really happens is told.
+            execute(QStringLiteral("PRAGMA busy_timeout=0"));
+            QSqlQuery q(handle());
+            const bool got = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            const QSqlError busy = q.lastError();
+            execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(lockWaitMs_));
+            if (!got) {
+                if (!sqliteLocked(busy.nativeErrorCode(), errorText(busy))) raise(busy);
+                WaitAnnounced waiting(notice);
+                execute(QStringLiteral("BEGIN IMMEDIATE"));
+            }
+        }
     } else {
         ensureConnected();
         if (!handle().transaction())
@@ -418,7 +465,21 @@ void Database::lockPostings()
     // released by COMMIT or ROLLBACK. The session's lock_timeout bounds the wait: a
     // workstation that stopped while holding it does not stop this one, which gives
     // up with the Chinese message and writes nothing (the guards roll back).
-    execute(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
+    if (const postingwait::Notice notice = currentWaitNotice()) {
+        // A first try that does not wait: only a wait that really happens is told.
+        bool got = false;
+        {
+            Query tryLock(*this);
+            tryLock.exec(QStringLiteral("select pg_try_advisory_xact_lock(1364590592) as got"));
+            got = tryLock.next() && tryLock.boolean(QStringLiteral("got"));
+        }
+        if (!got) {
+            WaitAnnounced waiting(notice);
+            execute(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
+        }
+    } else {
+        execute(QStringLiteral("select pg_advisory_xact_lock(1364590592)"));
+    }
     postingLock_ = true;
 }
 

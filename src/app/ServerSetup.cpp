@@ -12,19 +12,6 @@
 
 #include <libpq-fe.h>
 
-namespace {
-
-const QString kKey = QStringLiteral("值");
-const QString kDefault = QStringLiteral("default");
-
-QString missingValue(const ServerSettings &s)
-{
-    if (s.server.trimmed().isEmpty()) return QStringLiteral("请输入服务器名称！");
-    if (s.user.trimmed().isEmpty()) return QStringLiteral("请输入用户名！");
-    if (s.database.trimmed().isEmpty()) return QStringLiteral("请输入数据库名！");
-    return QString();
-}
-
 QString quoteIdentifier(const QString &name)
 {
     QString q = name;
@@ -38,6 +25,20 @@ QString quoteLiteral(const QString &text)
     q.replace(u'\'', QStringLiteral("''"));
     return u'\'' + q + u'\'';
 }
+
+namespace {
+
+const QString kKey = QStringLiteral("值");
+const QString kDefault = QStringLiteral("default");
+
+QString missingValue(const ServerSettings &s)
+{
+    if (s.server.trimmed().isEmpty()) return QStringLiteral("请输入服务器名称！");
+    if (s.user.trimmed().isEmpty()) return QStringLiteral("请输入用户名！");
+    if (s.database.trimmed().isEmpty()) return QStringLiteral("请输入数据库名！");
+    return QString();
+}
+
 
 // The login's password as the server stores it (a SCRAM-SHA-256 verifier), computed
 // here: the password itself never travels to the server, so no statement log,

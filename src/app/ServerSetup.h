@@ -5,6 +5,11 @@
 #include <QString>
 #include <optional>
 
+// A name (role, database) and a text as literal parts of a statement for the
+// server, for the statements that take no parameters (CREATE ROLE, GRANT, ...).
+QString quoteIdentifier(const QString &name);
+QString quoteLiteral(const QString &text);
+
 // What the setup program edits: the run mode and the server values of kf.ini.
 struct ServerSettings {
     QString mode = QStringLiteral("单机版");   // "单机版" or "网络版"

@@ -14,10 +14,18 @@
 #include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 #include <xlsxwriter.h>
 
+#include <QDataStream>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 QString SheetData::cell(int row, int column) const
 {
@@ -126,6 +134,13 @@ QString serialText(const QString &stored, bool date1904)
     return QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// A part of an .xlsx unpacks to at most this much, and a sheet holds at most this
+// many cells (counting the empty ones before a cell of a row): a file that claims
+// more is refused before it takes the machine's memory (a "zip bomb" of a few
+// kilobytes can unpack to gigabytes). A shop's member sheet stays far below both.
+constexpr qint64 kMaxUnpackedPart = 128LL * 1024 * 1024;
+constexpr qint64 kMaxCells = 5000000;
+
 class XlsxFile {
 public:
     explicit XlsxFile(const QString &path) : path_(path), zip_(path)
@@ -143,12 +158,32 @@ public:
             if (required) throw broken();
             return {};
         }
+        QuaZipFileInfo64 info;
+        if (zip_.getCurrentFileInfo(&info) && qint64(info.uncompressedSize) > kMaxUnpackedPart) throw tooLarge();
         QuaZipFile f(&zip_);
         if (!f.open(QIODevice::ReadOnly)) throw broken();
-        QByteArray data = f.readAll();
+        // The size the zip states may lie: the reading stops at the limit too.
+        QByteArray data;
+        char chunk[65536];
+        for (;;) {
+            const qint64 n = f.read(chunk, sizeof chunk);
+            if (n < 0) throw broken();
+            if (n == 0) break;
+            if (data.size() + n > kMaxUnpackedPart) throw tooLarge();
+            data.append(chunk, qsizetype(n));
+        }
         f.close();
         if (f.getZipError() != UNZ_OK) throw broken();
         return data;
+    }
+
+    SpreadsheetError tooLarge() const
+    {
+        return SpreadsheetError(QStringLiteral("无法读取文件“%1”：表格太大（解压后超过%2 MB或多于%3个单元格），"
+                                               "文件可能已损坏，请检查后分成几个文件导入")
+                                    .arg(fileName(path_))
+                                    .arg(kMaxUnpackedPart / (1024 * 1024))
+                                    .arg(kMaxCells));
     }
 
     SpreadsheetError broken() const
@@ -292,6 +327,7 @@ SheetData readXlsx(const QString &path)
     SheetData out;
     QXmlStreamReader x(file.entry(sheetPath));
     int rowNo = 0;
+    qint64 cells = 0;
     QStringList *row = nullptr;
     while (!x.atEnd()) {
         x.readNext();
@@ -314,6 +350,10 @@ SheetData readXlsx(const QString &path)
                 row = &out.rows[rowNo - 1];
             }
             if (col < 1 || col > 16384) throw file.broken();
+            if (col > row->size()) {
+                cells += col - row->size();
+                if (cells > kMaxCells) throw file.tooLarge();
+            }
             QString raw;
             bool haveValue = false, inlineText = false;
             while (!x.atEnd()) {
@@ -352,30 +392,30 @@ SheetData readXlsx(const QString &path)
 
 // ---------------------------------------------------------------- .xls
 
-SheetData readXls(const QString &path)
+// The cells of an .xls read with libfreexl; 0 when read, 1 when libfreexl does
+// not open the file, 2 when a sheet or cell cannot be read.
+int readXlsCells(const QString &path, SheetData &out)
 {
     const void *h = nullptr;
     const QByteArray local = QFile::encodeName(path);
     if (freexl_open(local.constData(), &h) != FREEXL_OK) {
         if (h) freexl_close(h);
-        throw SpreadsheetError(QStringLiteral("无法读取文件“%1”：Excel文件已损坏、加密或格式不对").arg(fileName(path)));
+        return 1;
     }
     struct Closer {
         const void *h;
         ~Closer() { freexl_close(h); }
     } closer{h};
-    auto broken = [&] { return SpreadsheetError(QStringLiteral("无法读取文件“%1”：Excel文件已损坏或格式不对").arg(fileName(path))); };
-    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) throw broken();
+    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) return 2;
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) throw broken();
-    SheetData out;
+    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) return 2;
     out.rows.resize(rows);
     for (unsigned int r = 0; r < rows; ++r) {
         QStringList &row = out.rows[r];
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) throw broken();
+            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) return 2;
             QString text;
             switch (v.type) {
             case FREEXL_CELL_INT: text = QString::number(v.value.int_value); break;
@@ -397,6 +437,75 @@ SheetData readXls(const QString &path)
         }
     }
     while (!out.rows.empty() && out.rows.back().join(QString()).isEmpty()) out.rows.pop_back();
+    return 0;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// libfreexl reads past its buffers on some damaged files (a string that claims to
+// be longer than its record): it runs in a child process, so such a file ends that
+// process, not the program, and is refused like any damaged file. The child sends
+// the rows back through a pipe and ends without running anything of the program's.
+SheetData readXls(const QString &path)
+{
+    auto refused = [&](int why) {
+        return SpreadsheetError(why == 1 ? QStringLiteral("无法读取文件“%1”：Excel文件已损坏、加密或格式不对").arg(fileName(path))
+                                         : QStringLiteral("无法读取文件“%1”：Excel文件已损坏或格式不对").arg(fileName(path)));
+    };
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw SpreadsheetError(QStringLiteral("无法读取文件“%1”：%2").arg(fileName(path), QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw SpreadsheetError(QStringLiteral("无法读取文件“%1”：%2").arg(fileName(path), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        SheetData sheet;
+        const int rc = readXlsCells(path, sheet);
+        QByteArray data;
+        if (rc == 0) {
+            QDataStream s(&data, QIODevice::WriteOnly);
+            s << qint64(sheet.rows.size());
+            for (const QStringList &row : sheet.rows) s << row;
+        }
+        ::_exit(rc == 0 && !writeAll(fds[1], data) ? 3 : rc);
+    }
+    ::close(fds[1]);
+    QByteArray data;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(chunk, qsizetype(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status)) throw refused(2);
+    if (WEXITSTATUS(status) != 0) throw refused(WEXITSTATUS(status));
+    SheetData out;
+    QDataStream s(data);
+    qint64 rows = 0;
+    s >> rows;
+    if (rows < 0 || rows > 65536) throw refused(2);
+    out.rows.resize(size_t(rows));
+    for (QStringList &row : out.rows) s >> row;
+    if (s.status() != QDataStream::Ok) throw refused(2);
     return out;
 }
 
@@ -442,7 +551,14 @@ const XlsxWriterApi &xlsxWriter()
         XlsxWriterApi a;
         void *h = nullptr;
         for (const char *name : {QV_XLSXWRITER_LIB, "libxlsxwriter.so.4", "libxlsxwriter.so"}) {
+#if defined(__SANITIZE_ADDRESS__)
+            // AddressSanitizer's runtime refuses RTLD_DEEPBIND: in the sanitizer
+            // build the writer gets a link namespace of its own instead, which keeps
+            // its zip functions apart from QuaZip's the same way.
+            h = dlmopen(LM_ID_NEWLM, name, RTLD_NOW | RTLD_LOCAL);
+#else
             h = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
             if (h) break;
         }
         if (!h) {

@@ -7,6 +7,7 @@
 #include "shell/Umain.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
+#include "ui/PostingWaitNotice.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowRegistry.h"
 
@@ -96,6 +97,8 @@ int main(int argc, char *argv[])
     }
 
     registerAllWindows();
+    // A posting that waits for another workstation's says so on the screen.
+    postingwait::installWindowNotice();
 
     // An upgrade of an older shop (its sales figures built from every line) shows
     // what it is doing instead of a start-up that seems to hang.

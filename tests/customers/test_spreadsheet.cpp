@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -178,4 +179,47 @@ TEST(Spreadsheet, WhatIsNoSpreadsheetIsRefusedInChinese)
         w.addRow({QStringLiteral("a")});
     }
     EXPECT_FALSE(QFile::exists(abandoned));
+}
+
+TEST(Spreadsheet, ASheetThatUnpacksBeyondReasonIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    // A sheet padded to 200 MB that packs to a few hundred kilobytes, and a small
+    // sheet whose cells stand at column XFD of many rows.
+    runPython(QStringLiteral(R"(
+import sys, zipfile
+def book(path, sheet_parts):
+    z = zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED)
+    z.writestr("xl/workbook.xml", '<workbook xmlns:r="r"><sheets><sheet name="a" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+    with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as f:
+        for part in sheet_parts:
+            f.write(part)
+    z.close()
+pad = b" " * (1 << 20)
+book(sys.argv[1], [b"<worksheet><sheetData>"] + [pad] * 200 + [b"</sheetData></worksheet>"])
+book(sys.argv[2], [b"<worksheet><sheetData>"] + [('<row r="%d"><c r="XFD%d"><v>1</v></c></row>' % (i, i)).encode() for i in range(1, 400)] + [b"</sheetData></worksheet>"])
+)"), {dir.filePath(QStringLiteral("bomb.xlsx")), dir.filePath(QStringLiteral("wide.xlsx"))});
+    ASSERT_LT(QFileInfo(dir.filePath(QStringLiteral("bomb.xlsx"))).size(), 2 * 1024 * 1024);
+    for (const QString name : {QStringLiteral("bomb.xlsx"), QStringLiteral("wide.xlsx")}) {
+        try {
+            readSpreadsheet(dir.filePath(name));
+            ADD_FAILURE() << name.toStdString() << " was read";
+        } catch (const SpreadsheetError &e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("无法读取文件“%1”：表格太大").arg(name))) << e.text().toStdString();
+        }
+    }
+}
+
+TEST(Spreadsheet, AnXlsThatMakesTheLibraryReadPastItsBuffersIsRefusedAndTheProgramGoesOn)
+{
+    // A damaged file whose string claims more bytes than its record holds.
+    const QString damaged = QStringLiteral(QV_SOURCE_DIR "/fuzz/corpus/spreadsheet/xls-overlong-string");
+    ASSERT_TRUE(QFileInfo::exists(damaged));
+    try {
+        readSpreadsheet(damaged);
+        ADD_FAILURE() << "the damaged file was read";
+    } catch (const SpreadsheetError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("无法读取文件“xls-overlong-string”：Excel文件已损坏"))) << e.text().toStdString();
+    }
 }

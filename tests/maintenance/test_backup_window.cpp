@@ -158,7 +158,7 @@ TEST(BackupWindow, TheServerDatabaseMakesTheRoundTripWhenNoOtherWorkstationIsCon
     EXPECT_TRUE(logins.asked.isEmpty());   // the test server asks no password
 
     addArticle(shop.db(), S("备份后"));
-    // Another workstation on the database: named, and nothing restored.
+    // Another workstation on the database: named in the question, and "no" restores nothing.
     h.msgs.clear();
     const PgParams server = TestShop::pgServer();
     {
@@ -171,9 +171,12 @@ TEST(BackupWindow, TheServerDatabaseMakesTheRoundTripWhenNoOtherWorkstationIsCon
         other.setConnectOptions(S("application_name=till-2"));   // the server keeps ASCII names only
         ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
         files.next = dump;
+        h.msgs.answers = {true, false};
         ASSERT_TRUE(click(&w, S("Button2")));
-        ASSERT_EQ(h.msgs.errors.size(), 1) << h.msgs.all.join(u'\n').toStdString();
-        EXPECT_TRUE(h.msgs.errors[0].contains(S("till-2 (127.0.0.1)"))) << h.msgs.errors[0].toStdString();
+        ASSERT_EQ(h.msgs.questions.size(), 2) << h.msgs.all.join(u'\n').toStdString();
+        EXPECT_TRUE(h.msgs.questions[1].contains(S("till-2 (127.0.0.1)"))) << h.msgs.questions[1].toStdString();
+        EXPECT_TRUE(h.msgs.infos.isEmpty());
+        EXPECT_TRUE(h.msgs.errors.isEmpty());
         EXPECT_EQ(articles(S("备份后")), 1);
         other.close();
     }
@@ -196,6 +199,18 @@ TEST(BackupWindow, TheServerDatabaseMakesTheRoundTripWhenNoOtherWorkstationIsCon
     EXPECT_EQ(articles(S("恢复后")), 1);
     // The scratch database was not touched.
     EXPECT_TRUE(DM->ADOtemp.tableExists(S("销售临时表")));
+    // The database the shop had before is kept beside it under a name of its own.
+    {
+        auto admin = Database::openPostgres(server);
+        Query kept(*admin);
+        kept.prepare(S("select datname from pg_database where datname like :p"));
+        kept.bind(S("p"), shop.pgDatabase() + S("\\_恢复前\\_%")).exec();
+        QStringList names;
+        while (kept.next()) names << kept.text(S("datname"));
+        ASSERT_EQ(names.size(), 1);
+        EXPECT_TRUE(h.msgs.infos[0].contains(names[0])) << h.msgs.infos[0].toStdString();
+        admin->execute(S("DROP DATABASE \"%1\" WITH (FORCE)").arg(names[0]));
+    }
 
     // A file that is no dump of a shop: refused before the question.
     h.msgs.clear();

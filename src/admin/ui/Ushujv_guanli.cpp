@@ -66,6 +66,16 @@ std::optional<Tshujv_guanli::Login> askLogin(QWidget *parent, const QString &why
     return dialogPrompt(parent, why, user, askUser);
 }
 
+// Opens the connection again after a restore that did not happen; a failure shows
+// at the next statement, which connects again by itself.
+void reopenQuietly(Database &db)
+{
+    try {
+        db.reopen();
+    } catch (const DbError &) {
+    }
+}
+
 QString stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
 
 // The backup that was just made: its date in shezhi.ini.
@@ -240,7 +250,30 @@ void Tshujv_guanli::restoreServer(const QString &chosen)
     for (;;) {
         const auto login = askLogin(this, why, QString(), true);
         if (!login) return;
-        // Only this workstation may be connected while the tables are replaced.
+        PgParams owner = server;
+        owner.user = login->user;
+        owner.password = login->password;
+        // The restore goes into a new database beside the shop's, swapped in by
+        // renaming; a login that may not do that restores in place, if the owner agrees.
+        QStringList missing;
+        try {
+            missing = admin::missingRestorePrivileges(owner);
+        } catch (const admin::PasswordNeeded &) {
+            why = QStringLiteral("所有者的用户名或密码不正确，请重新输入（不会保存）。");
+            continue;
+        } catch (const admin::MaintenanceError &e) {
+            messages().error(QStringLiteral("数据文件恢复失败，当前数据没有改动。\n%1").arg(e.text()));
+            return;
+        }
+        const bool beside = missing.isEmpty();
+        if (!beside
+            && !messages().question(QStringLiteral("无法在服务器上另建一个数据库恢复后再换用它：\n%1\n\n"
+                                                   "可以改为直接在当前数据库中恢复（在一个事务中完成，恢复期间其他工作站不能保存单据）。"
+                                                   "要这样恢复吗？")
+                                        .arg(missing.join(u'\n')))) {
+            messages().information(QStringLiteral("没有恢复，当前数据没有改动。"));
+            return;
+        }
         QStringList others;
         try {
             others = admin::otherSessions(main);
@@ -249,23 +282,32 @@ void Tshujv_guanli::restoreServer(const QString &chosen)
             return;
         }
         if (!others.isEmpty()) {
-            messages().error(QStringLiteral("其他工作站正连接着服务器上的数据库，请让它们先退出程序再恢复：\n%1")
-                                 .arg(others.join(u'\n')));
-            return;
+            if (!beside) {
+                messages().error(QStringLiteral("其他工作站正连接着服务器上的数据库，请让它们先退出程序再恢复：\n%1")
+                                     .arg(others.join(u'\n')));
+                return;
+            }
+            if (!messages().question(QStringLiteral("以下工作站正连接着服务器上的数据库，恢复时它们的连接会被断开，"
+                                                    "正在保存的单据不会保存：\n%1\n\n要继续恢复吗？")
+                                         .arg(others.join(u'\n'))))
+                return;
         }
-        PgParams owner = server;
-        owner.user = login->user;
-        owner.password = login->password;
-        QString safety = paths().shopFile(QStringLiteral("恢复前自动备份%1.backup").arg(stamp()));
+        const QString safetyTarget = paths().shopFile(QStringLiteral("恢复前自动备份%1.backup").arg(stamp()));
+        admin::ServerRestoreResult done;
+        // This workstation's own session is ended by the swap like the others': it
+        // is closed first and opened again on whichever database then has the name.
+        if (beside) main.close();
         try {
             runWithProgress(this, QStringLiteral("正在另存当前的数据并恢复，请稍候……"), [&] {
-                safety = admin::backupServerDatabase(owner, safety);
-                admin::restoreServerDatabase(owner, chosen);
+                done = beside ? admin::restoreServerBeside(owner, chosen, safetyTarget)
+                              : admin::restoreServerInPlace(owner, chosen, safetyTarget);
             });
         } catch (const admin::PasswordNeeded &) {
+            if (beside) reopenQuietly(main);
             why = QStringLiteral("所有者的用户名或密码不正确，请重新输入（不会保存）。");
             continue;
         } catch (const admin::MaintenanceError &e) {
+            if (beside) reopenQuietly(main);
             messages().error(QStringLiteral("数据文件恢复失败，当前数据没有改动。\n%1").arg(e.text()));
             return;
         }
@@ -274,12 +316,12 @@ void Tshujv_guanli::restoreServer(const QString &chosen)
         } catch (const DbError &e) {
             messages().error(e.text());
         }
-        afterRestore(safety);
+        afterRestore(done.safetyFile, done.keptDatabase);
         return;
     }
 }
 
-void Tshujv_guanli::afterRestore(const QString &safetyCopy)
+void Tshujv_guanli::afterRestore(const QString &safetyCopy, const QString &keptDatabase)
 {
     QStringList notices;
     try {
@@ -289,7 +331,9 @@ void Tshujv_guanli::afterRestore(const QString &safetyCopy)
     }
     announceChange(DM->ADOConnection1, ChangeNotices::Stock | ChangeNotices::Sales | ChangeNotices::Warehouses
                                            | ChangeNotices::MasterData | ChangeNotices::Members);
-    messages().information(QStringLiteral("数据文件恢复成功\n恢复前的数据已另存为：%1")
-                               .arg(QDir::toNativeSeparators(safetyCopy)));
+    QString text = QStringLiteral("数据文件恢复成功\n恢复前的数据已另存为：%1").arg(QDir::toNativeSeparators(safetyCopy));
+    if (!keptDatabase.isEmpty())
+        text += QStringLiteral("\n服务器上恢复前的数据库保留为“%1”").arg(keptDatabase);
+    messages().information(text);
     for (const QString &n : notices) messages().information(n);
 }

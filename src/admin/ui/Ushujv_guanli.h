@@ -41,5 +41,5 @@ private:
     void backupServer();
     void restoreFile(const QString &chosen);
     void restoreServer(const QString &chosen);
-    void afterRestore(const QString &safetyCopy);
+    void afterRestore(const QString &safetyCopy, const QString &keptDatabase = QString());
 };

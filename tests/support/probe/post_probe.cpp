@@ -31,9 +31,21 @@
 //       restores the backup over data.mdb as the backup window does and kills itself
 //       with SIGKILL when the restore reaches step <step> (0 = checked ... 5 = reopened;
 //       -1: never); prints "STEP <n>" before each step's kill point and "RESTORED" at the end
+//   ... count <temp.mdb> <count> <warehouse> <barcode>...
+//       (instead of <docs>: <count> stock counts of the warehouse, each of the
+//       barcodes scanned once, saved and approved; prints "POSTED <number>" after each)
+//   ... backup <target>
+//       (instead of <docs>: a backup of the shop's data as the backup window makes it,
+//       checked; prints "BACKUP <file written>")
+//   With $QV_PROBE_TIMES set, each posting is followed by "TOOK <milliseconds>".
+//   qv_post_probe pgrestore <host:port> <user> <database> <backup> <step>
+//       restores the backup beside the server database and swaps it in as the backup
+//       window does, killing itself with SIGKILL when the restore reaches step <step>
+//       (0 = locking ... 5 = done; -1: never); prints "STEP <n>" and "RESTORED" likewise
 //
 // Document i is a purchase receipt of 2 pieces (S and M, one each) when i is even and
 // a retail sale of one piece (S) when i is odd, into the warehouse "总仓".
+#include "admin/ServerBackup.h"
 #include "admin/ShopBackup.h"
 #include "app/Database.h"
 #include "app/ScratchDatabase.h"
@@ -45,9 +57,11 @@
 #include "stock/PurchaseReceipt.h"
 #include "stock/StockInEntry.h"
 #include "documents/DocumentNumbers.h"
+#include "stock/StockCount.h"
 #include "stock/Transfer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <csignal>
@@ -56,6 +70,17 @@
 namespace {
 
 const QString kWarehouse = QStringLiteral("总仓");
+
+// How long each posting took, for the soak's report ($QV_PROBE_TIMES).
+QElapsedTimer g_postingClock;
+void postingStarts() { g_postingClock.start(); }
+void postingEnded()
+{
+    static const bool wanted = qEnvironmentVariableIsSet("QV_PROBE_TIMES");
+    if (!wanted) return;
+    std::printf("TOOK %lld\n", static_cast<long long>(g_postingClock.elapsed()));
+    std::fflush(stdout);
+}
 
 // A receipt of 2 pieces (S and M), posted as every receipt is; `hold` stops it
 // before its commit, everything written.
@@ -117,10 +142,12 @@ void checkout(Database &db, const QString &tempPath, int sales, qint64 article, 
         cart.clear();
         for (int l = 0; l < lines; ++l)
             cart.addOrMerge(a, sizes.at(l % sizes.size()), colours.at((l / sizes.size()) % colours.size()), QString());
+        postingStarts();
         const sales::PostedSale sale = posting.post(s, {QStringLiteral("探针"), QStringLiteral("总部"),
                                                         QDateTime::currentDateTime(), Money::fromInt(1)});
         std::printf("POSTED %s\n", qPrintable(sale.number.number));
         std::fflush(stdout);
+        postingEnded();
     }
     cart.clear();
 }
@@ -153,10 +180,12 @@ void receipts(Database &db, const QString &tempPath, int count, const QString &w
     for (int i = 0; i < count; ++i) {
         StockInEntry entry(db, *temp);
         for (const QString &b : barcodes) entry.scan(b);
+        postingStarts();
         const DocumentNumber n = PurchaseReceipt(db, *temp).post(
             {QDate::currentDate(), warehouse, supplier, QStringLiteral("10"), QString(), QString(), QString()}, cx, true);
         std::printf("POSTED %s\n", qPrintable(n.number));
         std::fflush(stdout);
+        postingEnded();
     }
 }
 
@@ -170,10 +199,46 @@ void transfers(Database &db, const QString &tempPath, int count, const QString &
     for (int i = 0; i < count; ++i) {
         for (const QString &b : barcodes) transfer::scan(db, *temp, b);
         const PostingContext cx{QStringLiteral("探针"), QStringLiteral("总部"), QDateTime::currentDateTime(), Money::fromInt(1)};
+        postingStarts();
         const DocumentNumber n = transfer::post(db, *temp, {QDate::currentDate(), from, to, QString(), QString()}, cx);
         std::printf("POSTED %s\n", qPrintable(n.number));
         std::fflush(stdout);
+        postingEnded();
     }
+}
+
+// A workstation counting a warehouse: each count scans the barcodes into its own
+// scratch database, is saved and approved.
+void counts(Database &db, const QString &tempPath, int count, const QString &warehouse, const QStringList &barcodes)
+{
+    std::unique_ptr<Database> temp = openScratchDatabase(tempPath);
+    if (!temp->tableExists(QStringLiteral("库存盘点临时表"))) schema::createScratchSchema(*temp);
+    for (int i = 0; i < count; ++i) {
+        temp->execute(QStringLiteral("delete from 库存盘点临时表"));
+        for (const QString &b : barcodes) stockcount::scan(db, *temp, b);
+        const PostingContext cx{QStringLiteral("探针"), QStringLiteral("总部"), QDateTime::currentDateTime(), Money::fromInt(1)};
+        postingStarts();
+        const DocumentNumber n = stockcount::save(db, *temp, warehouse, QString(), cx);
+        stockcount::approve(db, n.number);
+        std::printf("POSTED %s\n", qPrintable(n.number));
+        std::fflush(stdout);
+        postingEnded();
+    }
+}
+
+// A backup of the shop's data while the others post, as the backup window makes it.
+void backup(Database &db, const QString &target)
+{
+    QString written;
+    if (db.isSqlite()) {
+        written = admin::backupSqliteFile(db.location(), target);
+        const QString problem = admin::checkShopFile(written);
+        if (!problem.isEmpty()) throw admin::MaintenanceError(problem);
+    } else {
+        written = admin::backupServerDatabase(admin::connectionParams(db), target);
+    }
+    std::printf("BACKUP %s\n", qPrintable(written));
+    std::fflush(stdout);
 }
 
 // A till taking goods back against a receipt, started together with another one.
@@ -185,10 +250,13 @@ void giveBack(Database &db, const QString &saleNumber, const QString &quantity, 
     std::fflush(stdout);
     while (!QFileInfo::exists(goFile)) QThread::usleep(200);
     try {
+        postingStarts();
         const sales::PostedReturn r = returns.post(sale.number, {{sale.lines.front().lineId, quantity}}, kWarehouse,
                                                    {QStringLiteral("探针"), QStringLiteral("总部"),
                                                     QDateTime::currentDateTime(), Money::fromInt(1)});
         std::printf("RETURNED %s\n", qPrintable(r.number.number));
+        std::fflush(stdout);
+        postingEnded();
     } catch (const InputError &e) {
         std::printf("REFUSED %s\n", e.text().toUtf8().constData());
     }
@@ -227,6 +295,24 @@ int restore(const QString &shopFile, const QString &backup, int killAt)
     return 0;
 }
 
+// The same on a server: the restore beside the database and the swap.
+int serverRestore(const QStringList &a)
+{
+    PgParams p;
+    p.server = a.value(2);
+    p.user = a.value(3);
+    p.database = a.value(4);
+    const int killAt = a.value(6).toInt();
+    admin::restoreServerBeside(p, a.value(5), QString(), [killAt](admin::ServerRestoreStep s) {
+        std::printf("STEP %d\n", int(s));
+        std::fflush(stdout);
+        if (int(s) == killAt) std::raise(SIGKILL);
+    });
+    std::printf("RESTORED\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -235,6 +321,7 @@ int main(int argc, char **argv)
     const QStringList a = app.arguments();
     try {
         if (a.value(1) == u"restore") return restore(a.value(2), a.value(3), a.value(4).toInt());
+        if (a.value(1) == u"pgrestore") return serverRestore(a);
         std::unique_ptr<Database> db;
         int next;
         if (a.value(1) == u"sqlite") {
@@ -258,6 +345,14 @@ int main(int argc, char **argv)
         if (a.value(next) == u"transfers") {
             transfers(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3), a.value(next + 4),
                       a.mid(next + 5));
+            return 0;
+        }
+        if (a.value(next) == u"count") {
+            counts(*db, a.value(next + 1), a.value(next + 2).toInt(), a.value(next + 3), a.mid(next + 4));
+            return 0;
+        }
+        if (a.value(next) == u"backup") {
+            backup(*db, a.value(next + 1));
             return 0;
         }
         if (a.value(next) == u"return") {
