@@ -6,9 +6,11 @@
 #include "ui/FileChooser.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 #include <map>
 
@@ -23,6 +25,25 @@ inline void exec(Database &db, const QString &sql, const QVariantMap &params = {
     q.prepare(sql);
     q.bind(params);
     q.exec();
+}
+
+// The server ends a closed session's process a moment after its client has gone;
+// until then a restore rightly still sees that workstation. Waits (up to 10 s)
+// until no session matches `where` (a condition on pg_stat_activity); false when
+// one is still there.
+inline bool waitUntilNoSession(Database &watcher, const QString &where)
+{
+    Query q(watcher);
+    q.prepare(QStringLiteral("select count(*) as n from pg_stat_activity where ") + where);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        q.exec();
+        q.next();
+        if (q.integer(QStringLiteral("n")) == 0) return true;
+        if (waited.elapsed() > 10000) return false;
+        QThread::msleep(50);
+    }
 }
 
 inline qint64 count(Database &db, const QString &sql, const QVariantMap &params = {})

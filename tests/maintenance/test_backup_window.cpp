@@ -13,13 +13,11 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace maint;
@@ -183,21 +181,9 @@ TEST(BackupWindow, TheServerDatabaseMakesTheRoundTripWhenNoOtherWorkstationIsCon
         other.close();
     }
     QSqlDatabase::removeDatabase(S("另一台工作站"));
-    // The server ends a closed session's process a moment after the client has gone;
-    // until then the restore rightly still sees that workstation.
     {
-        auto admin = Database::openPostgres(server);
-        Query gone(*admin);
-        gone.prepare(S("select count(*) as n from pg_stat_activity where application_name='till-2'"));
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            gone.exec();
-            gone.next();
-            if (gone.integer(S("n")) == 0) break;
-            ASSERT_LT(waited.elapsed(), 10000) << "the closed session stays on the server";
-            QThread::msleep(50);
-        }
+        auto watcher = Database::openPostgres(server);
+        ASSERT_TRUE(waitUntilNoSession(*watcher, S("application_name='till-2'")));
     }
 
     h.msgs.clear();

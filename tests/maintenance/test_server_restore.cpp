@@ -256,7 +256,12 @@ TEST(ServerRestore, ALoginThatMayNotSwapDatabasesIsToldWhatItLacksAndMayRestoreI
     EXPECT_EQ(articlesNow(r.shop, S("备份后")), 0);
     // The new tables carry the workstation login's rights again.
     EXPECT_EQ(post(*till, S("恢复后的单据")), QString());
+    Query pid(*till);
+    pid.exec(S("select pg_backend_pid() as p"));
+    pid.next();
+    const qint64 tillPid = pid.integer(S("p"));
     till.reset();
+    ASSERT_TRUE(waitUntilNoSession(db, S("pid=%1").arg(tillPid)));
     addArticle(db, S("备份后"));
 
     h.msgs.clear();
