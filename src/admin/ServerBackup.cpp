@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <memory>
@@ -193,16 +194,24 @@ QString backupServerDatabase(const PgParams &p, const QString &target)
 QStringList otherSessions(Database &main)
 {
     Query q(main);
-    q.exec(QStringLiteral("select coalesce(application_name,'') as app, coalesce(host(client_addr),'') as addr "
-                          "from pg_stat_activity where datname=current_database() and pid<>pg_backend_pid() "
-                          "and backend_type='client backend' order by pid"));
+    q.prepare(QStringLiteral("select coalesce(application_name,'') as app, coalesce(host(client_addr),'') as addr "
+                             "from pg_stat_activity where datname=current_database() and pid<>pg_backend_pid() "
+                             "and backend_type='client backend' order by pid"));
+    // The server ends a session's process a moment after its client has gone (a
+    // workstation that has just quit, a connection of this program just closed):
+    // those are read again for up to a second, and only the sessions that stay count.
     QStringList out;
-    while (q.next()) {
-        const QString app = q.text(QStringLiteral("app")).isEmpty() ? QStringLiteral("（未命名程序）") : q.text(QStringLiteral("app"));
-        const QString addr = q.text(QStringLiteral("addr")).isEmpty() ? QStringLiteral("本机") : q.text(QStringLiteral("addr"));
-        out << QStringLiteral("%1 (%2)").arg(app, addr);
+    for (int tries = 0;; ++tries) {
+        q.exec();
+        out.clear();
+        while (q.next()) {
+            const QString app = q.text(QStringLiteral("app")).isEmpty() ? QStringLiteral("（未命名程序）") : q.text(QStringLiteral("app"));
+            const QString addr = q.text(QStringLiteral("addr")).isEmpty() ? QStringLiteral("本机") : q.text(QStringLiteral("addr"));
+            out << QStringLiteral("%1 (%2)").arg(app, addr);
+        }
+        if (out.isEmpty() || tries == 10) return out;
+        QThread::msleep(100);
     }
-    return out;
 }
 
 namespace {
